@@ -1,0 +1,14 @@
+# Project-wide compile options. Third-party headers come in as SYSTEM includes
+# so that -Wall -Wextra stays about our own code.
+add_compile_options(-Wall -Wextra)
+if(KELN_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(KELN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(WIN32)
+  # Unicode entry points everywhere; the Windows layers speak UTF-16.
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+endif()

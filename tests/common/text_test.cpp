@@ -1,0 +1,37 @@
+#include <keln/text.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace keln::text;
+
+TEST(Text, TrimsWhiteSpaceAndByteOrderMarks)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"  a b \r\n", "a b"},
+        {"\xEF\xBB\xBFvless://x\xEF\xBB\xBF", "vless://x"},
+        {"\xC2\xA0\xE3\x80\x80Москва\t", "Москва"},
+        {"", ""},
+        {" \t ", ""},
+        {"\xFF a \xFF", "\xFF a \xFF"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(trim(in), out) << in;
+}
+
+TEST(Text, ValidatesUtf8)
+{
+    EXPECT_TRUE(isValidUtf8("Привет, 🌍"));
+    for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80", "a\xFF"})
+        EXPECT_FALSE(isValidUtf8(bad)) << bad;
+}
+
+TEST(Text, ConvertsBetweenUtf8AndUtf16)
+{
+    const std::string s = "ключ 🔑";
+    const auto wide = utf8ToUtf16(s);
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->size(), 7u);
+    EXPECT_EQ(utf16ToUtf8(*wide), s);
+    EXPECT_FALSE(utf8ToUtf16("\xE2\x82").has_value());
+    EXPECT_EQ(utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
