@@ -141,7 +141,9 @@ constexpr const char* routingHelp =
     "  --dns ADDR         DNS-сервер в туннеле (по умолчанию 1.1.1.1)\n"
     "  --ipv6             выдать туннелю адрес IPv6\n"
     "  --fragment F       off, auto, packet или record: фрагментация TLS (по умолчанию auto,\n"
-    "                     в документе auto равно off)\n"
+    "                     в документе auto равно off)\n";
+
+constexpr const char* rulesHelp =
     "  Наборы правил geosite-ru.srs, geoip-ru.srs и geosite-ads.srs берутся из папки\n"
     "  KELN_RULES_DIR, а без неё — из runtime/rules рядом с программой; отсутствующий\n"
     "  набор и правила, которым он нужен, пропускаются.\n";
