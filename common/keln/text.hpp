@@ -136,4 +136,15 @@ inline std::string_view trim(std::string_view s)
     return s.substr(begin, end - begin);
 }
 
+// Lower-cases ASCII letters only: protocol words, keys and host names are
+// ASCII, and other letters must stay exactly as the user wrote them.
+inline std::string asciiLower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
 } // namespace keln::text
