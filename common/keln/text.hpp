@@ -65,6 +65,24 @@ inline std::optional<std::u16string> utf8ToUtf16(std::string_view s)
     return out;
 }
 
+// Replaces every ill-formed byte with U+FFFD: text read from a peer is shown,
+// never rejected.
+inline std::string toValidUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t start = i;
+        if (decodeUtf8(s, i)) {
+            out.append(s.substr(start, i - start));
+        } else {
+            out += "\xEF\xBF\xBD";
+            i = start + 1;
+        }
+    }
+    return out;
+}
+
 // Lone surrogates become U+FFFD: UTF-16 from the system is not always well formed.
 inline std::string utf16ToUtf8(std::u16string_view s)
 {

@@ -35,3 +35,18 @@ TEST(Text, ConvertsBetweenUtf8AndUtf16)
     EXPECT_FALSE(utf8ToUtf16("\xE2\x82").has_value());
     EXPECT_EQ(utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
+
+TEST(Text, ReplacesIllFormedBytes)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"OK", "OK"},
+        {"Ошибка", "Ошибка"},
+        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xC0\xAF!", "\xEF\xBF\xBD\xEF\xBF\xBD!"},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(toValidUtf8(in), out) << in;
+        EXPECT_TRUE(isValidUtf8(toValidUtf8(in)));
+    }
+}
