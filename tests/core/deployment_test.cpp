@@ -1,0 +1,29 @@
+#include <core/deployment.hpp>
+
+#include <gtest/gtest.h>
+
+using keln::Deployment;
+using keln::DeploymentError;
+
+TEST(Deployment, OverridesOnlyTheGivenKeys)
+{
+    const auto d = Deployment::fromJson(R"({"apiOrigin":"https://127.0.0.1:8443",
+        "healthUrls":["https://localhost:1/a","https://localhost:2/b"],
+        "caCertificates":["/tmp/test-ca.pem"]})");
+    EXPECT_EQ(d.apiOrigin, "https://127.0.0.1:8443");
+    EXPECT_EQ(d.healthUrls, (std::vector<std::string>{"https://localhost:1/a", "https://localhost:2/b"}));
+    EXPECT_EQ(d.caCertificates, std::vector<std::string>{"/tmp/test-ca.pem"});
+    const Deployment defaults;
+    EXPECT_EQ(d.siteOrigin, defaults.siteOrigin);
+    EXPECT_EQ(d.whitelistHosts, defaults.whitelistHosts);
+    EXPECT_EQ(d.subscriptionUserAgent, "KELN-VPN/3.1.4-soft.11");
+}
+
+TEST(Deployment, RejectsWhatWouldSilentlyFallBackToProduction)
+{
+    for (const char* bad : {
+             "", "[]", "{", R"({"apiorigin":"https://x"})", R"({"apiOrigin":5})",
+             R"({"healthUrls":"https://x"})", R"({"whitelistHosts":["a",1]})",
+         })
+        EXPECT_THROW(Deployment::fromJson(bad), DeploymentError) << bad;
+}
