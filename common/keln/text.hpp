@@ -65,24 +65,6 @@ inline std::optional<std::u16string> utf8ToUtf16(std::string_view s)
     return out;
 }
 
-// Replaces every ill-formed byte with U+FFFD: text read from a peer is shown,
-// never rejected.
-inline std::string toValidUtf8(std::string_view s)
-{
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t start = i;
-        if (decodeUtf8(s, i)) {
-            out.append(s.substr(start, i - start));
-        } else {
-            out += "\xEF\xBF\xBD";
-            i = start + 1;
-        }
-    }
-    return out;
-}
-
 // Lone surrogates become U+FFFD: UTF-16 from the system is not always well formed.
 inline std::string utf16ToUtf8(std::u16string_view s)
 {
@@ -114,6 +96,24 @@ inline std::string utf16ToUtf8(std::u16string_view s)
             put(0xFFFD);
         } else {
             put(u);
+        }
+    }
+    return out;
+}
+
+// Ill-formed sequences become U+FFFD, one per offending byte, so that any
+// byte string arriving from outside turns into text that can be handled.
+inline std::string repairUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t start = i;
+        if (decodeUtf8(s, i)) {
+            out.append(s.substr(start, i - start));
+        } else {
+            out += "\xEF\xBF\xBD";
+            i = start + 1;
         }
     }
     return out;

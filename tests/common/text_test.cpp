@@ -36,17 +36,15 @@ TEST(Text, ConvertsBetweenUtf8AndUtf16)
     EXPECT_EQ(utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
 
-TEST(Text, ReplacesIllFormedBytes)
+TEST(Text, RepairsIllFormedUtf8)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {"OK", "OK"},
-        {"Ошибка", "Ошибка"},
+    const struct { const char* in; const char* out; } cases[] = {
+        {"PING", "PING"},
+        {"ключ", "ключ"},
         {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
         {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"\xC0\xAF!", "\xEF\xBF\xBD\xEF\xBF\xBD!"},
+        {"\xC0\xAF\n", "\xEF\xBF\xBD\xEF\xBF\xBD\n"},
     };
-    for (const auto& [in, out] : cases) {
-        EXPECT_EQ(toValidUtf8(in), out) << in;
-        EXPECT_TRUE(isValidUtf8(toValidUtf8(in)));
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(repairUtf8(c.in), c.out) << c.in;
 }

@@ -59,7 +59,7 @@ std::string exchangeServiceLine(PipeTransport& transport, std::string_view line)
         std::string request(line);
         request += '\n';
         writeAll(*channel, request);
-        const std::string reply = text::toValidUtf8(readLine(*channel));
+        const std::string reply = text::repairUtf8(readLine(*channel));
         return std::string(text::trim(reply));
     } catch (const PipeError& error) {
         throw VpnServiceException(messageFor(error.failure()));
