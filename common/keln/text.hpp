@@ -103,6 +103,24 @@ inline std::string utf16ToUtf8(std::u16string_view s)
     return out;
 }
 
+// Ill-formed sequences become U+FFFD, one per offending byte, so that any
+// byte string arriving from outside turns into text that can be handled.
+inline std::string repairUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t start = i;
+        if (decodeUtf8(s, i)) {
+            out.append(s.substr(start, i - start));
+        } else {
+            out += "\xEF\xBF\xBD";
+            i = start + 1;
+        }
+    }
+    return out;
+}
+
 // Code points of UTF-8 text; each ill-formed byte becomes one U+FFFD.
 inline std::u32string toCodePoints(std::string_view s)
 {
@@ -181,6 +199,17 @@ inline std::string_view trim(std::string_view s)
         end = start;
     }
     return s.substr(begin, end - begin);
+}
+
+// Lower-cases ASCII letters only: protocol words, keys and host names are
+// ASCII, and other letters must stay exactly as the user wrote them.
+inline std::string asciiLower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
 }
 
 } // namespace keln::text
