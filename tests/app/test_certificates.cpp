@@ -26,6 +26,14 @@ void makeCa(const QString& dir, const QString& name)
                   "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
 }
 
+void makeServer(const QString& dir, const QString& name, const QString& ca)
+{
+    openssl(dir, {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                  "-keyout", name + ".key", "-out", name + ".csr", "-subj", "/CN=127.0.0.1"});
+    openssl(dir, {"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
+                  "-CAcreateserial", "-out", name + ".pem", "-days", "2", "-extfile", "server.ext"});
+}
+
 } // namespace
 
 TestCertificates::TestCertificates()
@@ -43,8 +51,6 @@ TestCertificates::TestCertificates()
                      "keyUsage=digitalSignature\n"
                      "extendedKeyUsage=serverAuth\n");
     extensions.close();
-    openssl(dir, {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                  "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"});
-    openssl(dir, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-                  "-out", "server.pem", "-days", "2", "-extfile", "server.ext"});
+    makeServer(dir, "server", "ca");
+    makeServer(dir, "other-server", "other-ca");
 }
