@@ -36,8 +36,7 @@ int main(int argc, char** argv)
         return platform::installService(std::cout);
     if (command == "--uninstall") {
         // No firewall block may outlive the service.
-        auto os = platform::makeOsServices(platform::RunMode::service);
-        ServiceCore(os, false).liftBlock();
+        platform::liftBlockBeforeUninstall();
         return platform::uninstallService(std::cout);
     }
     if (command == "--console") {

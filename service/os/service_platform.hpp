@@ -20,6 +20,8 @@ std::string consoleEndpoint();
 std::unique_ptr<PipeListener> makeConsoleListener(const std::string& endpoint);
 
 int installService(std::ostream& out);
+// "--uninstall" lifts the kill switch's block first, touching nothing else.
+void liftBlockBeforeUninstall();
 int uninstallService(std::ostream& out);
 // Runs the service entry when the system's service manager started us;
 // returns the exit code, or nothing when it did not.

@@ -18,6 +18,7 @@ public:
     ServiceCore(OsServices& os, bool trustAnyClient);
 
     void serveOneClient(PipeListener& listener);
+    void serve(PipeConnection& connection) { _session.serve(connection); }
     // Service entry: a block left by an earlier run goes first.
     void starting();
     void watchdogTick();

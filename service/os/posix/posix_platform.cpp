@@ -43,6 +43,12 @@ std::unique_ptr<PipeListener> makeConsoleListener(const std::string& endpoint)
     return std::make_unique<posix::UnixSocketListener>(endpoint, 0600, nullptr);
 }
 
+void liftBlockBeforeUninstall()
+{
+    ServicePaths paths{posix::programDirectory(), "/var/lib/kelnvpn"};
+    posix::PosixFirewall(paths).lift();
+}
+
 int installService(std::ostream& out) { return posix::SystemdUnit().install(out); }
 
 int uninstallService(std::ostream& out) { return posix::SystemdUnit().uninstall(out); }

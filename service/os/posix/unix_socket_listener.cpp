@@ -52,6 +52,8 @@ bool isStaleSocket(const std::string& path, const sockaddr_un& address)
 UnixSocketListener::UnixSocketListener(std::string path, mode_t mode, const StopSignal* stop)
     : _path(std::move(path)), _mode(mode), _stop(stop)
 {
+    // Bound at once, so that clients can connect as soon as the service says it runs.
+    bind();
 }
 
 UnixSocketListener::~UnixSocketListener()
