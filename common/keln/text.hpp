@@ -101,6 +101,30 @@ inline std::string utf16ToUtf8(std::u16string_view s)
     return out;
 }
 
+// Ill-formed sequences become U+FFFD, one per offending byte, so that any
+// byte string arriving from outside turns into text that can be handled.
+inline std::string repairUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    std::size_t run = 0; // start of the well-formed bytes not yet copied
+    for (std::size_t i = 0; i < s.size();) {
+        if (std::uint8_t(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        if (!decodeUtf8(s, i)) {
+            out.append(s.substr(run, start - run));
+            out += "\xEF\xBF\xBD";
+            i = start + 1;
+            run = i;
+        }
+    }
+    out.append(s.substr(run));
+    return out;
+}
+
 // White space as the trimming rule sees it: ASCII space and controls, the
 // Unicode spaces, and U+FEFF (a byte-order mark pasted along with a link).
 inline bool isTrimmable(char32_t cp)
