@@ -101,6 +101,24 @@ inline std::string utf16ToUtf8(std::u16string_view s)
     return out;
 }
 
+// Ill-formed sequences become U+FFFD, one per offending byte, so that any
+// byte string arriving from outside turns into text that can be handled.
+inline std::string repairUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t start = i;
+        if (decodeUtf8(s, i)) {
+            out.append(s.substr(start, i - start));
+        } else {
+            out += "\xEF\xBF\xBD";
+            i = start + 1;
+        }
+    }
+    return out;
+}
+
 // White space as the trimming rule sees it: ASCII space and controls, the
 // Unicode spaces, and U+FEFF (a byte-order mark pasted along with a link).
 inline bool isTrimmable(char32_t cp)
@@ -134,6 +152,17 @@ inline std::string_view trim(std::string_view s)
         end = start;
     }
     return s.substr(begin, end - begin);
+}
+
+// Lower-cases ASCII letters only: protocol words, keys and host names are
+// ASCII, and other letters must stay exactly as the user wrote them.
+inline std::string asciiLower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
 }
 
 } // namespace keln::text

@@ -35,3 +35,16 @@ TEST(Text, ConvertsBetweenUtf8AndUtf16)
     EXPECT_FALSE(utf8ToUtf16("\xE2\x82").has_value());
     EXPECT_EQ(utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }
+
+TEST(Text, RepairsIllFormedUtf8)
+{
+    const struct { const char* in; const char* out; } cases[] = {
+        {"PING", "PING"},
+        {"ключ", "ключ"},
+        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xC0\xAF\n", "\xEF\xBF\xBD\xEF\xBF\xBD\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(repairUtf8(c.in), c.out) << c.in;
+}

@@ -10,7 +10,8 @@ int main(int argc, char** argv)
 {
     if (argc != 3)
         return 2;
-    keln::ProxyGuard guard(argv[1], std::make_unique<keln::FileProxySettings>(argv[2]));
+    keln::ProxyGuard guard(QString::fromLocal8Bit(argv[1]),
+                           std::make_unique<keln::FileProxySettings>(QString::fromLocal8Bit(argv[2])));
     const auto address = guard.suspend();
     std::cout << "suspended " << address.value_or("nothing") << std::endl;
     for (;;)

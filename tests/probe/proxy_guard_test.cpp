@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -34,9 +35,10 @@ protected:
     fs::path settingsFile() const { return _root / "system-proxy.json"; }
     fs::path backupFile() const { return dataDir() / ProxyGuard::backupFileName; }
 
-    void systemProxy(bool enabled, const std::string& server) { ASSERT_TRUE(FileProxySettings::write(settingsFile(), enabled, server)); }
-    std::optional<bool> systemEnabled() { return FileProxySettings(settingsFile()).enabled(); }
-    ProxyGuard guard() { return ProxyGuard(dataDir(), std::make_unique<FileProxySettings>(settingsFile())); }
+    static QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+    void systemProxy(bool enabled, const std::string& server) { ASSERT_TRUE(FileProxySettings::write(q(settingsFile()), enabled, server)); }
+    std::optional<bool> systemEnabled() { return FileProxySettings(q(settingsFile())).enabled(); }
+    ProxyGuard guard() { return ProxyGuard(q(dataDir()), std::make_unique<FileProxySettings>(q(settingsFile()))); }
 
     fs::path _root;
 };

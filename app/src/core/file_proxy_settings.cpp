@@ -1,28 +1,37 @@
 #include "file_proxy_settings.hpp"
 
-#include "atomic_file.hpp"
+#include "file_system_error.hpp"
+#include "store_file.hpp"
 
 #include <nlohmann/json.hpp>
 
 namespace keln {
 namespace {
 
-constexpr std::size_t maxFileBytes = 64 * 1024;
-
-std::optional<nlohmann::ordered_json> load(const std::filesystem::path& file)
+std::optional<nlohmann::ordered_json> load(const QString& file)
 {
-    const auto text = AtomicFile::read(file, maxFileBytes);
+    const auto text = StoreFile::read(file);
     if (!text)
         return std::nullopt;
-    auto json = nlohmann::ordered_json::parse(*text, nullptr, false);
+    auto json = nlohmann::ordered_json::parse(text->begin(), text->end(), nullptr, false);
     if (json.is_discarded() || !json.is_object())
         return std::nullopt;
     return json;
 }
 
+bool save(const QString& file, const nlohmann::ordered_json& json)
+{
+    try {
+        StoreFile::replace(file, QByteArray::fromStdString(json.dump(2) + "\n"), QStringLiteral(".update"));
+        return true;
+    } catch (const FileSystemError&) {
+        return false;
+    }
+}
+
 } // namespace
 
-FileProxySettings::FileProxySettings(std::filesystem::path file)
+FileProxySettings::FileProxySettings(QString file)
     : _file(std::move(file))
 {
 }
@@ -49,15 +58,15 @@ bool FileProxySettings::setEnabled(bool on)
     if (!json)
         return false;
     (*json)["enabled"] = on;
-    return AtomicFile::write(_file, json->dump(2) + "\n");
+    return save(_file, *json);
 }
 
-bool FileProxySettings::write(const std::filesystem::path& file, bool enabled, const std::string& server)
+bool FileProxySettings::write(const QString& file, bool enabled, const std::string& server)
 {
     nlohmann::ordered_json json;
     json["enabled"] = enabled;
     json["server"] = server;
-    return AtomicFile::write(file, json.dump(2) + "\n");
+    return save(file, json);
 }
 
 } // namespace keln

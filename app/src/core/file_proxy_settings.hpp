@@ -3,13 +3,13 @@
 // "127.0.0.1:8080"}): stands in for the system's where tests must not touch it.
 #include "proxy_settings.hpp"
 
-#include <filesystem>
+#include <QString>
 
 namespace keln {
 
 class FileProxySettings final : public ProxySettings {
 public:
-    explicit FileProxySettings(std::filesystem::path file);
+    explicit FileProxySettings(QString file);
 
     std::optional<bool> enabled() override;
     std::optional<std::string> server() override;
@@ -17,10 +17,10 @@ public:
     void notifyChanged() override {}
 
     // Writes a whole setting; for tests that play the user or another program.
-    static bool write(const std::filesystem::path& file, bool enabled, const std::string& server);
+    static bool write(const QString& file, bool enabled, const std::string& server);
 
 private:
-    std::filesystem::path _file;
+    QString _file;
 };
 
 } // namespace keln

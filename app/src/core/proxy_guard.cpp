@@ -1,6 +1,8 @@
 #include "proxy_guard.hpp"
 
-#include "atomic_file.hpp"
+#include "app_paths.hpp"
+#include "file_system_error.hpp"
+#include "store_file.hpp"
 #include "vpn/tcp_connector.hpp"
 
 #include <keln/text.hpp>
@@ -9,14 +11,12 @@
 
 #include <charconv>
 #include <ctime>
-#include <system_error>
+#include <QFile>
 
 namespace keln {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr std::size_t maxBackupBytes = 64 * 1024;
 
 std::string lowerCase(std::string_view s)
 {
@@ -44,9 +44,14 @@ std::string localTimeIso8601()
 
 } // namespace
 
-ProxyGuard::ProxyGuard(std::filesystem::path dataDirectory, std::unique_ptr<ProxySettings> settings)
-    : _backupFile(std::move(dataDirectory) / backupFileName)
+ProxyGuard::ProxyGuard(QString dataDirectory, std::unique_ptr<ProxySettings> settings)
+    : _backupFile(dataDirectory + QLatin1Char('/') + QLatin1String(backupFileName))
     , _settings(std::move(settings))
+{
+}
+
+ProxyGuard::ProxyGuard()
+    : ProxyGuard(AppPaths::dataDir())
 {
 }
 
@@ -149,15 +154,20 @@ bool ProxyGuard::_saveBackup(const std::string& address)
     nlohmann::ordered_json json;
     json["server"] = address;
     json["at"] = localTimeIso8601();
-    return AtomicFile::write(_backupFile, json.dump(2) + "\n");
+    try {
+        StoreFile::replace(_backupFile, QByteArray::fromStdString(json.dump(2) + "\n"), QStringLiteral(".update"));
+        return true;
+    } catch (const FileSystemError&) {
+        return false;
+    }
 }
 
 std::optional<std::string> ProxyGuard::_readBackup()
 {
-    const auto text = AtomicFile::read(_backupFile, maxBackupBytes);
+    const auto text = StoreFile::read(_backupFile);
     if (!text)
         return std::nullopt;
-    const auto json = nlohmann::json::parse(*text, nullptr, false);
+    const auto json = nlohmann::json::parse(text->begin(), text->end(), nullptr, false);
     if (json.is_discarded() || !json.is_object() || !json.contains("server") || !json["server"].is_string())
         return std::nullopt;
     return json["server"].get<std::string>();
@@ -165,8 +175,7 @@ std::optional<std::string> ProxyGuard::_readBackup()
 
 void ProxyGuard::_clearBackup()
 {
-    std::error_code ignored;
-    std::filesystem::remove(_backupFile, ignored);
+    QFile::remove(_backupFile);
 }
 
 } // namespace keln

@@ -5,7 +5,9 @@
 // it in the meantime.
 #include "proxy_settings.hpp"
 
-#include <filesystem>
+#include <QString>
+
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +25,8 @@ public:
     static constexpr const char* backupFileName = "proxy-backup.json";
 
     // `dataDirectory` is the application's data folder.
-    ProxyGuard(std::filesystem::path dataDirectory, std::unique_ptr<ProxySettings> settings);
+    explicit ProxyGuard(QString dataDirectory, std::unique_ptr<ProxySettings> settings = ProxySettings::forThisProcess());
+    ProxyGuard();
 
     std::optional<std::string> current();
     // Blocks for at most 600 ms (a local proxy's port is tried).
@@ -47,7 +50,7 @@ private:
     std::optional<std::string> _readBackup();
     void _clearBackup();
 
-    std::filesystem::path _backupFile;
+    QString _backupFile;
     std::unique_ptr<ProxySettings> _settings;
 };
 

@@ -10,7 +10,7 @@ std::unique_ptr<ProxySettings> ProxySettings::forThisProcess()
 {
     const char* file = std::getenv("KELN_PROXY_SETTINGS_FILE");
     if (file != nullptr && *file != '\0')
-        return std::make_unique<FileProxySettings>(file);
+        return std::make_unique<FileProxySettings>(QString::fromLocal8Bit(file));
     return forThisSystem();
 }
 

@@ -1,0 +1,34 @@
+#include "core/app_paths.hpp"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using keln::AppPaths;
+
+namespace {
+
+struct EnvGuard {
+    explicit EnvGuard(const char* name) : name(name), value(qgetenv(name)), set(qEnvironmentVariableIsSet(name)) {}
+    ~EnvGuard() { set ? qputenv(name, value) : qunsetenv(name); }
+    const char* name;
+    QByteArray value;
+    bool set;
+};
+
+} // namespace
+
+TEST(AppPaths, FollowsTheUserDataFolderWithTheProductFolderName)
+{
+    EnvGuard xdg("XDG_DATA_HOME"), home("HOME");
+    qputenv("XDG_DATA_HOME", "/srv/data");
+    EXPECT_EQ(AppPaths::dataDir(), "/srv/data/KELN VPN Zizaz Izad");
+    EXPECT_EQ(AppPaths::data("settings.json"), "/srv/data/KELN VPN Zizaz Izad/settings.json");
+
+    qputenv("XDG_DATA_HOME", "");
+    qputenv("HOME", "/home/ann");
+    EXPECT_EQ(AppPaths::dataDir(), "/home/ann/.local/share/KELN VPN Zizaz Izad");
+
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("HOME");
+    EXPECT_EQ(AppPaths::dataDir(), QDir::cleanPath(QDir::tempPath() + "/KELN VPN Zizaz Izad"));
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A stand-in service on a Unix socket: answers each connection with the next
+// scripted reply, written in the given pieces, and records what it received.
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace keln::testing {
+
+class ScriptedSocketPeer {
+public:
+    struct Reply {
+        std::vector<std::string> pieces; // written one after another
+        bool readRequest = true;         // false: close without reading
+    };
+
+    ScriptedSocketPeer(std::string path, std::vector<Reply> replies);
+    ~ScriptedSocketPeer();
+    ScriptedSocketPeer(const ScriptedSocketPeer&) = delete;
+    ScriptedSocketPeer& operator=(const ScriptedSocketPeer&) = delete;
+
+    // Waits until every scripted connection was served; returns the requests.
+    std::vector<std::string> finish();
+
+private:
+    void serve();
+
+    std::string _path;
+    std::vector<Reply> _replies;
+    std::vector<std::string> _requests;
+    int _listener = -1;
+    std::thread _thread;
+};
+
+} // namespace keln::testing
