@@ -1,12 +1,20 @@
 #include "register_commands.hpp"
 
+#include "probe_commands.hpp"
 #include "profile_commands.hpp"
+#ifdef KELN_CTL_APP_COMMANDS
+#include "health_commands.hpp"
+#endif
 
 namespace keln::ctl {
 
 void registerCommands(CommandLine& commandLine)
 {
     addProfileCommands(commandLine);
+    addProbeCommands(commandLine);
+#ifdef KELN_CTL_APP_COMMANDS
+    addHealthCommands(commandLine);
+#endif
 }
 
 } // namespace keln::ctl
