@@ -107,15 +107,21 @@ inline std::string repairUtf8(std::string_view s)
 {
     std::string out;
     out.reserve(s.size());
+    std::size_t run = 0; // start of the well-formed bytes not yet copied
     for (std::size_t i = 0; i < s.size();) {
+        if (std::uint8_t(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const std::size_t start = i;
-        if (decodeUtf8(s, i)) {
-            out.append(s.substr(start, i - start));
-        } else {
+        if (!decodeUtf8(s, i)) {
+            out.append(s.substr(run, start - run));
             out += "\xEF\xBF\xBD";
             i = start + 1;
+            run = i;
         }
     }
+    out.append(s.substr(run));
     return out;
 }
 

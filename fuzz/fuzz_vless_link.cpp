@@ -1,0 +1,41 @@
+// Any text either becomes a VLESS profile whose engine documents are
+// well-formed JSON, or is rejected with a ConfigParseException; nothing else.
+#include "document_checks.hpp"
+
+#include <vpn/config_parse_exception.hpp>
+#include <vpn/routing_options.hpp>
+#include <vpn/runtime_paths.hpp>
+#include <vpn/singbox_config.hpp>
+#include <vpn/tunnel_profile.hpp>
+#include <vpn/xray_config.hpp>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace keln;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::optional<TunnelProfile> profile;
+    try {
+        profile = TunnelProfile::fromVless(VlessConfig::parse(text));
+    } catch (const ConfigParseException&) {
+        return 0;
+    }
+    const RuntimePaths paths("/nonexistent/keln", std::nullopt);
+    try {
+        fuzzing::requireJsonObject(SingboxConfig::build(*profile, RoutingOptions{}, true, paths));
+        fuzzing::requireJsonObject(profile->servicePayload(RoutingOptions{}, paths));
+    } catch (const ConfigParseException&) {
+    }
+    try {
+        fuzzing::requireJsonObject(XrayConfig::buildUpstream(*profile));
+        fuzzing::requireJsonObject(XrayConfig::build(*profile));
+    } catch (const ConfigParseException&) {
+    }
+    // A parsed link parses again to the same profile.
+    const VlessConfig again = VlessConfig::parse(profile->source());
+    if (again.address != profile->vless()->address || again.port != profile->vless()->port)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,33 @@
+#include "posix_wireguard_tunnel.hpp"
+
+#include "posix_captured_run.hpp"
+
+namespace keln::service::posix {
+
+namespace {
+constexpr const char* wgQuick = "/usr/bin/wg-quick";
+constexpr const char* wg = "/usr/bin/wg";
+const std::vector<std::string> toolEnvironment = {"WG_QUICK_USERSPACE_IMPLEMENTATION=/usr/bin/wireguard-go",
+                                                  "PATH=/usr/sbin:/usr/bin:/sbin:/bin"};
+} // namespace
+
+CapturedRun PosixWireguardTunnel::install(const std::filesystem::path& config)
+{
+    return runCaptured({wgQuick, "up", config.string()}, toolEnvironment);
+}
+
+void PosixWireguardTunnel::remove()
+{
+    std::error_code ec;
+    if (!std::filesystem::exists("/sys/class/net/keln", ec))
+        return;
+    // wg-quick undoes its routes and DNS by the file; without it the link goes.
+    if (std::filesystem::exists(_config, ec))
+        runCaptured({wgQuick, "down", _config.string()}, toolEnvironment);
+    else
+        runCaptured({"/usr/sbin/ip", "link", "delete", "dev", "keln"}, toolEnvironment);
+}
+
+CapturedRun PosixWireguardTunnel::dump() { return runCaptured({wg, "show", "keln", "dump"}, toolEnvironment); }
+
+} // namespace keln::service::posix

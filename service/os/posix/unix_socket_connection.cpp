@@ -1,0 +1,72 @@
+#include "unix_socket_connection.hpp"
+
+#include "posix_peer_identity.hpp"
+
+#include <cerrno>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace keln::service::posix {
+
+UnixSocketConnection::UnixSocketConnection(int fd) : _fd(fd) {}
+
+UnixSocketConnection::~UnixSocketConnection()
+{
+    ::shutdown(_fd, SHUT_RDWR);
+    ::close(_fd);
+}
+
+PipeConnection::ReadResult UnixSocketConnection::read(std::string& buffer, std::size_t limit,
+                                                      std::chrono::milliseconds timeout)
+{
+    pollfd p{_fd, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, int(timeout.count()));
+    } while (r < 0 && errno == EINTR);
+    if (r == 0)
+        return ReadResult::timedOut;
+    if (r < 0)
+        return ReadResult::ended;
+    const std::size_t before = buffer.size();
+    buffer.resize(before + limit);
+    ssize_t n;
+    do {
+        n = ::recv(_fd, buffer.data() + before, limit, 0);
+    } while (n < 0 && errno == EINTR);
+    buffer.resize(before + std::size_t(n > 0 ? n : 0));
+    return n > 0 ? ReadResult::data : ReadResult::ended;
+}
+
+void UnixSocketConnection::write(std::string_view bytes, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            bytes.remove_prefix(std::size_t(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd p{_fd, POLLOUT, 0};
+            if (left.count() > 0 && ::poll(&p, 1, int(left.count())) > 0)
+                continue;
+        }
+        return; // client gone or too slow: the command's effects stay
+    }
+}
+
+std::optional<FileIdentity> UnixSocketConnection::peerExecutable()
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(_fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return std::nullopt;
+    return processExecutable(credentials.pid);
+}
+
+} // namespace keln::service::posix

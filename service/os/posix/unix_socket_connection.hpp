@@ -1,0 +1,21 @@
+#pragma once
+#include "../../src/pipe_connection.hpp"
+
+namespace keln::service::posix {
+
+class UnixSocketConnection : public PipeConnection {
+public:
+    explicit UnixSocketConnection(int fd);
+    ~UnixSocketConnection() override;
+    UnixSocketConnection(const UnixSocketConnection&) = delete;
+    UnixSocketConnection& operator=(const UnixSocketConnection&) = delete;
+
+    ReadResult read(std::string& buffer, std::size_t limit, std::chrono::milliseconds timeout) override;
+    void write(std::string_view bytes, std::chrono::milliseconds timeout) override;
+    std::optional<FileIdentity> peerExecutable() override;
+
+private:
+    int _fd;
+};
+
+} // namespace keln::service::posix

@@ -1,0 +1,82 @@
+#include "document_check.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace keln::service;
+
+namespace {
+
+// Shaped like the documents the application builds for every profile kind.
+const char* appSingboxWireguard = R"({
+  "log": {"level": "warn", "timestamp": true},
+  "dns": {"servers": [{"tag": "remote", "type": "udp", "server": "1.1.1.1", "detour": "proxy"},
+                      {"tag": "direct-dns", "type": "udp", "server": "77.88.8.8"}],
+          "rules": [], "final": "remote", "strategy": "ipv4_only"},
+  "inbounds": [{"type": "tun", "tag": "tun-in", "interface_name": "keln-tun", "address": ["172.19.0.1/30"],
+                "mtu": 9000, "auto_route": true, "strict_route": true, "stack": "gvisor"}],
+  "endpoints": [{"type": "wireguard", "tag": "proxy", "system": false, "address": ["10.0.0.2/32"],
+                 "private_key": "k", "peers": [{"address": "203.0.113.7", "port": 51820, "public_key": "p",
+                 "allowed_ips": ["0.0.0.0/0", "::/0"]}]}],
+  "outbounds": [{"type": "direct", "tag": "direct"}],
+  "route": {"rules": [{"action": "sniff"}], "final": "proxy", "auto_detect_interface": true,
+            "rule_set": [{"tag": "geoip-ru", "type": "local", "format": "binary", "path": "C:\\KELN\\geoip-ru.srs"}]}
+})";
+const char* appSingboxSocks = R"({"log": {"level": "warn"}, "inbounds": [{"type": "tun", "tag": "tun-in"}],
+  "outbounds": [{"type": "socks", "tag": "proxy", "server": "127.0.0.1", "server_port": 17891, "version": "5"},
+                {"type": "direct", "tag": "direct"}]})";
+const char* appXray = R"({"log": {"loglevel": "warning"},
+  "inbounds": [{"tag": "socks-in", "protocol": "socks", "listen": "127.0.0.1", "port": 17891,
+                "settings": {"auth": "noauth", "udp": true, "ip": "127.0.0.1"}}],
+  "outbounds": [{"protocol": "vless", "tag": "proxy", "settings": {}}]})";
+
+const std::string writesFiles = "недопустимая конфигурация: движку запрещено писать файлы и открывать интерфейс управления";
+const std::string listens = "недопустимая конфигурация: входящие подключения разрешены только на локальном адресе";
+const std::string scripts = "недопустимая конфигурация: скрипты PreUp, PostUp, PreDown и PostDown запрещены";
+const std::string bad = "некорректная конфигурация";
+
+} // namespace
+
+TEST(DocumentCheck, JudgesDocuments)
+{
+    const struct { const char* name; DocumentKind kind; std::string doc; std::optional<std::string> problem; } cases[] = {
+        {"app sing-box with WireGuard", DocumentKind::singbox, appSingboxWireguard, std::nullopt},
+        {"app sing-box over SOCKS", DocumentKind::singbox, appSingboxSocks, std::nullopt},
+        {"app Xray upstream", DocumentKind::xray, appXray, std::nullopt},
+        {"comments allowed", DocumentKind::singbox, "// note\n{\"log\": {}}", std::nullopt},
+        {"not JSON", DocumentKind::singbox, "{", bad},
+        {"not an object", DocumentKind::xray, "[1]", bad},
+        {"log output", DocumentKind::singbox, R"({"log": {"output": "box.log"}})", writesFiles},
+        {"log output, other case", DocumentKind::singbox, R"({"Log": {"OUTPUT": "box.log"}})", writesFiles},
+        {"empty log output", DocumentKind::singbox, R"({"log": {"output": ""}})", std::nullopt},
+        {"experimental", DocumentKind::singbox, R"({"experimental": {"cache_file": {"enabled": true}}})", writesFiles},
+        {"tor data directory", DocumentKind::singbox, R"({"outbounds": [{"type": "tor", "data_directory": "/etc"}]})", writesFiles},
+        {"ACME", DocumentKind::singbox, R"({"inbounds": [{"type": "tun", "tls": {"acme": {"domain": ["x"]}}}]})", writesFiles},
+        {"mixed inbound on all addresses", DocumentKind::singbox, R"({"inbounds": [{"type": "mixed", "listen": "0.0.0.0", "listen_port": 1080}]})", listens},
+        {"inbound without listen", DocumentKind::singbox, R"({"inbounds": [{"type": "mixed", "listen_port": 1080}]})", listens},
+        {"mixed inbound on loopback", DocumentKind::singbox, R"({"inbounds": [{"type": "mixed", "listen": "127.0.0.1", "listen_port": 1080}]})", std::nullopt},
+        {"IPv6 loopback", DocumentKind::singbox, R"({"inbounds": [{"type": "socks", "listen": "::1", "listen_port": 1080}]})", std::nullopt},
+        {"WireGuard endpoint listening", DocumentKind::singbox, R"({"endpoints": [{"type": "wireguard", "listen_port": 51820}]})", listens},
+        {"looks like loopback", DocumentKind::singbox, R"({"inbounds": [{"type": "socks", "listen": "127.0.0.1.example.com"}]})", listens},
+        {"services", DocumentKind::singbox, R"({"services": [{"type": "derp", "listen": "::"}]})", listens},
+        {"Xray access log", DocumentKind::xray, R"({"log": {"access": "/tmp/a.log"}})", writesFiles},
+        {"Xray error log", DocumentKind::xray, R"({"log": {"error": "C:\\x.log"}})", writesFiles},
+        {"Xray logs off", DocumentKind::xray, R"({"log": {"access": "none", "error": ""}})", std::nullopt},
+        {"Xray API", DocumentKind::xray, R"({"api": {"tag": "api", "services": ["HandlerService"]}})", writesFiles},
+        {"Xray inbound without listen", DocumentKind::xray, R"({"inbounds": [{"protocol": "socks", "port": 1080}]})", listens},
+        {"Xray unix socket", DocumentKind::xray, R"({"inbounds": [{"protocol": "socks", "listen": "/run/x.sock"}]})", listens},
+        {"Xray metrics on loopback", DocumentKind::xray, R"({"metrics": {"listen": "127.0.0.1:17890"}})", std::nullopt},
+        {"Xray metrics outside", DocumentKind::xray, R"({"metrics": {"listen": "0.0.0.0:17890"}})", listens},
+        {"WireGuard plain", DocumentKind::wireguard, "[Interface]\nPrivateKey = a\nAddress = 10.0.0.2/32\n[Peer]\nPublicKey = b\nEndpoint = 1.2.3.4:51820\n", std::nullopt},
+        {"WireGuard PostUp", DocumentKind::wireguard, "[Interface]\nPostUp = iptables -F\n", scripts},
+        {"WireGuard preup, odd spacing", DocumentKind::wireguard, "[Interface]\r\n\t preup\t= touch /x\r\n", scripts},
+        {"WireGuard commented hook", DocumentKind::wireguard, "[Interface]\n# PostDown = x\n", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(documentProblem(c.kind, c.doc), c.problem) << c.name;
+}
+
+TEST(DocumentCheck, DeepNestingIsRefusedNotRecursedInto)
+{
+    const std::string deep = "{\"route\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_TRUE(documentProblem(DocumentKind::singbox, deep).has_value());
+}

@@ -1,0 +1,16 @@
+#pragma once
+#include "firewall.hpp"
+
+#include <string>
+#include <vector>
+
+namespace keln::service::test {
+
+class FakeFirewall : public Firewall {
+public:
+    void engage() override { calls.push_back("engage"); }
+    void lift() override { calls.push_back("lift"); }
+    std::vector<std::string> calls;
+};
+
+} // namespace keln::service::test

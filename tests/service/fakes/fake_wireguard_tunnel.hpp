@@ -1,0 +1,24 @@
+#pragma once
+#include "wireguard_tunnel.hpp"
+
+#include <string>
+#include <vector>
+
+namespace keln::service::test {
+
+class FakeWireguardTunnel : public WireguardTunnel {
+public:
+    CapturedRun install(const std::filesystem::path& config) override
+    {
+        calls.push_back("install " + config.filename().string());
+        return installRun;
+    }
+    void remove() override { calls.push_back("remove"); }
+    CapturedRun dump() override { return dumpRun; }
+
+    CapturedRun installRun{true, 0, {}};
+    CapturedRun dumpRun{true, 1, {}};
+    std::vector<std::string> calls;
+};
+
+} // namespace keln::service::test

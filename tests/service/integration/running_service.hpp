@@ -1,0 +1,41 @@
+#pragma once
+// The real KelnVpnService in console mode, run from a folder of its own that
+// holds it and the stand-in engines, as an install folder would.
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+
+namespace keln::service::test {
+
+struct ServiceFolder {
+    bool singbox = true;
+    bool xray = true;
+    bool trustAnyClient = false;
+    // Placed beside the service under this name as a hard link of the test
+    // program itself, so the test speaks as that installed client.
+    std::string linkSelfAs;
+    // Placed beside the service as a copy of the test program.
+    std::string copySelfAs;
+};
+
+class RunningService {
+public:
+    explicit RunningService(const ServiceFolder& folder);
+    ~RunningService();
+    RunningService(const RunningService&) = delete;
+    RunningService& operator=(const RunningService&) = delete;
+
+    std::string request(const std::string& line) const;
+    std::filesystem::path data() const { return _root / "data"; }
+    std::filesystem::path root() const { return _root; }
+
+private:
+    std::filesystem::path _root;
+    std::string _endpoint;
+    pid_t _pid = -1;
+};
+
+// Whether a process of that id (as written by a stand-in) still exists.
+bool processAlive(const std::filesystem::path& pidFile);
+
+} // namespace keln::service::test

@@ -1,0 +1,181 @@
+// The real service program over its real socket, with stand-in engines.
+#include "running_service.hpp"
+
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <keln/base64.hpp>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+using namespace keln::service::test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A sing-box-shaped document telling the stand-in how to behave.
+std::string engineDocument(const std::filesystem::path& pidFile, std::vector<std::string> lines = {},
+                           std::optional<int> exitCode = std::nullopt)
+{
+    nlohmann::json standIn{{"pidFile", pidFile.string()}, {"lines", lines}};
+    if (exitCode)
+        standIn["exitCode"] = *exitCode;
+    return nlohmann::json{{"log", {{"level", "warn"}}},
+                          {"inbounds", {{{"type", "tun"}, {"interface_name", "keln-tun"}}}},
+                          {"standIn", standIn}}
+        .dump(2);
+}
+
+std::string xrayDocument(const std::filesystem::path& pidFile, std::optional<int> exitCode = std::nullopt)
+{
+    nlohmann::json standIn{{"pidFile", pidFile.string()}, {"lines", {"xray started"}}};
+    if (exitCode)
+        standIn["exitCode"] = *exitCode;
+    return nlohmann::json{{"log", {{"loglevel", "warning"}}},
+                          {"inbounds", {{{"protocol", "socks"}, {"listen", "127.0.0.1"}, {"port", 17891}}}},
+                          {"standIn", standIn}}
+        .dump();
+}
+
+std::string connectSb(const std::string& doc) { return "CONNECT sb " + keln::base64::encode(doc) + "\n"; }
+std::string connectSbx(const std::string& x, const std::string& s)
+{
+    return "CONNECT sbx " + keln::base64::encode(x) + " " + keln::base64::encode(s) + "\n";
+}
+
+std::string status(const RunningService& service)
+{
+    const auto reply = service.request("STATUS\n");
+    if (reply.rfind("OK ", 0) != 0 || reply.back() != '\n')
+        return "bad reply: " + reply;
+    return keln::base64::decode(reply.substr(3, reply.size() - 4)).value_or("bad base64");
+}
+
+std::string slurp(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+const std::string refusal = "ERR запрос отклонён: управлять службой может только приложение KELN VPN\n";
+
+} // namespace
+
+TEST(ServiceProgram, AnswersPingAndVersionWhenTrustingAnyClient)
+{
+    RunningService service({.trustAnyClient = true});
+    EXPECT_EQ(service.request("PING\n"), "OK\n");
+    EXPECT_EQ(service.request("VERSION\n"), "OK My4xLjQtc29mdC4xMQ==\n");
+    EXPECT_EQ(service.request("ping\n"), "ERR неизвестная команда\n");
+    EXPECT_EQ(service.request("\r\n"), "");
+    EXPECT_EQ(service.request("LOG\n"), "OK \n");
+    EXPECT_EQ(status(service), "mode=none\nup=0\nkillswitch=0\nblocked=0\n");
+    EXPECT_NE(slurp(service.root() / "service.err").find("WARNING: --trust-any-client"), std::string::npos);
+}
+
+TEST(ServiceProgram, RefusesAProgramThatIsNotAnInstalledClient)
+{
+    // A byte-for-byte copy named like the host program is still not it.
+    RunningService service({.copySelfAs = "kelnvpn"});
+    const auto pidFile = service.root() / "engine.pid";
+    EXPECT_EQ(service.request("PING\n"), refusal);
+    EXPECT_EQ(service.request(connectSb(engineDocument(pidFile))), refusal);
+    EXPECT_FALSE(std::filesystem::exists(service.data() / "singbox.json"));
+    EXPECT_FALSE(std::filesystem::exists(pidFile));
+}
+
+TEST(ServiceProgram, AcceptsTheInstalledClientByFileIdentity)
+{
+    for (const char* client : {"kelnvpn", "kelnvpn-ctl"}) {
+        RunningService service({.linkSelfAs = client});
+        EXPECT_EQ(service.request("PING\n"), "OK\n") << client;
+    }
+}
+
+TEST(ServiceProgram, ConnectSbRunsSingboxUntilDisconnect)
+{
+    RunningService service({.linkSelfAs = "kelnvpn"});
+    const auto pidFile = service.root() / "singbox.pid";
+    const auto document = engineDocument(pidFile, {"sing-box stand-in", "started"});
+    const auto start = Clock::now();
+    EXPECT_EQ(service.request(connectSb(document)), "OK\n");
+    EXPECT_GE(secondsSince(start), 3.0); // the start wait ran out with sing-box alive
+    EXPECT_TRUE(processAlive(pidFile));
+
+    EXPECT_EQ(slurp(service.data() / "singbox.json"), document);
+    struct stat st{};
+    ASSERT_EQ(::stat((service.data() / "singbox.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    EXPECT_EQ(status(service).substr(0, 14), "mode=sb\nup=1\nr");
+    EXPECT_EQ(service.request("LOG\n"), "OK " + keln::base64::encode("sing-box stand-in\nstarted") + "\n");
+
+    EXPECT_EQ(service.request("DISCONNECT\n"), "OK\n");
+    EXPECT_FALSE(processAlive(pidFile));
+    EXPECT_EQ(status(service), "mode=none\nup=0\nkillswitch=0\nblocked=0\n");
+}
+
+TEST(ServiceProgram, SingboxThatExitsReportsItsCodeAndLogTail)
+{
+    RunningService service({.trustAnyClient = true});
+    const auto pidFile = service.root() / "singbox.pid";
+    EXPECT_EQ(service.request(connectSb(engineDocument(pidFile, {"FATAL one", "two  ", "three"}, 1))),
+              "ERR sing-box завершился с кодом 1.\nFATAL one\ntwo\nthree\n");
+    EXPECT_EQ(service.request(connectSb(engineDocument(pidFile, {}, 2))), "ERR sing-box завершился с кодом 2\n");
+    EXPECT_EQ(status(service), "mode=none\nup=0\nkillswitch=0\nblocked=0\n");
+}
+
+TEST(ServiceProgram, SbxRunsXrayThenSingboxAndStopsBoth)
+{
+    RunningService service({.trustAnyClient = true});
+    const auto xrayPid = service.root() / "xray.pid", singboxPid = service.root() / "singbox.pid";
+    const auto start = Clock::now();
+    EXPECT_EQ(service.request(connectSbx(xrayDocument(xrayPid), engineDocument(singboxPid))), "OK\n");
+    EXPECT_GE(secondsSince(start), 4.5);
+    EXPECT_TRUE(processAlive(xrayPid));
+    EXPECT_TRUE(processAlive(singboxPid));
+    EXPECT_EQ(slurp(service.data() / "xray.log"), "xray started\n");
+    EXPECT_EQ(status(service).substr(0, 13), "mode=sb\nup=1\n");
+
+    EXPECT_EQ(service.request("DISCONNECT\n"), "OK\n");
+    EXPECT_FALSE(processAlive(xrayPid));
+    EXPECT_FALSE(processAlive(singboxPid));
+}
+
+TEST(ServiceProgram, SbxWhereXrayExitsStartsNoSingbox)
+{
+    RunningService service({.trustAnyClient = true});
+    const auto xrayPid = service.root() / "xray.pid", singboxPid = service.root() / "singbox.pid";
+    EXPECT_EQ(service.request(connectSbx(xrayDocument(xrayPid, 3), engineDocument(singboxPid))),
+              "ERR xray завершился с кодом 3\n");
+    EXPECT_FALSE(std::filesystem::exists(service.data() / "singbox.json"));
+    EXPECT_FALSE(std::filesystem::exists(singboxPid));
+}
+
+TEST(ServiceProgram, SbxWhereSingboxExitsStopsXray)
+{
+    RunningService service({.trustAnyClient = true});
+    const auto xrayPid = service.root() / "xray.pid", singboxPid = service.root() / "singbox.pid";
+    EXPECT_EQ(service.request(connectSbx(xrayDocument(xrayPid), engineDocument(singboxPid, {"bad config"}, 1))),
+              "ERR sing-box завершился с кодом 1.\nbad config\n");
+    EXPECT_FALSE(processAlive(xrayPid));
+}
+
+TEST(ServiceProgram, MissingEnginesAreReported)
+{
+    RunningService service({.singbox = false, .xray = false, .trustAnyClient = true});
+    const auto pidFile = service.root() / "engine.pid";
+    EXPECT_EQ(service.request(connectSb(engineDocument(pidFile))), "ERR в пакете нет sing-box.exe\n");
+    EXPECT_EQ(service.request(connectSbx(xrayDocument(pidFile), engineDocument(pidFile))),
+              "ERR в пакете нет xray.exe\n");
+}
+
+TEST(ServiceProgram, ServesALineWithoutLineFeedAfterTheReadTimeout)
+{
+    RunningService service({.trustAnyClient = true});
+    // A client that sends a partial line and goes away is served with what it sent.
+    EXPECT_EQ(service.request("PING"), "OK\n");
+    EXPECT_EQ(service.request("PING\n"), "OK\n");
+}
