@@ -1,7 +1,9 @@
 #include "register_commands.hpp"
 
+#include "probe_commands.hpp"
 #include "profile_commands.hpp"
-#ifdef KELN_CTL_SERVICE_COMMANDS
+#ifdef KELN_CTL_APP_COMMANDS
+#include "health_commands.hpp"
 #include "service_commands.hpp"
 #endif
 
@@ -10,7 +12,9 @@ namespace keln::ctl {
 void registerCommands(CommandLine& commandLine)
 {
     addProfileCommands(commandLine);
-#ifdef KELN_CTL_SERVICE_COMMANDS
+    addProbeCommands(commandLine);
+#ifdef KELN_CTL_APP_COMMANDS
+    addHealthCommands(commandLine);
     addServiceCommands(commandLine);
 #endif
 }
