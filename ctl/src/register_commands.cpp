@@ -2,6 +2,7 @@
 
 #include "probe_commands.hpp"
 #include "profile_commands.hpp"
+#include "subscription_commands.hpp"
 #ifdef KELN_CTL_APP_COMMANDS
 #include "health_commands.hpp"
 #include "service_commands.hpp"
@@ -12,6 +13,7 @@ namespace keln::ctl {
 void registerCommands(CommandLine& commandLine)
 {
     addProfileCommands(commandLine);
+    addSubscriptionCommands(commandLine);
     addProbeCommands(commandLine);
 #ifdef KELN_CTL_APP_COMMANDS
     addHealthCommands(commandLine);
