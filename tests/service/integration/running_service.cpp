@@ -67,6 +67,8 @@ RunningService::RunningService(const ServiceFolder& folder)
     _endpoint = (_root / "service.sock").string();
 
     std::vector<std::string> args{(bin / "KelnVpnService").string(), "--console"};
+    if (folder.privateNetwork)
+        args.insert(args.begin(), {"/usr/bin/unshare", "--net"});
     if (folder.trustAnyClient)
         args.push_back("--trust-any-client");
     std::vector<std::string> env;
@@ -104,6 +106,8 @@ RunningService::RunningService(const ServiceFolder& folder)
 RunningService::~RunningService()
 {
     if (_pid > 0) {
+        // Engines and tunnels go with the request, not with the process.
+        request("DISCONNECT\n");
         ::kill(_pid, SIGKILL);
         ::waitpid(_pid, nullptr, 0);
     }

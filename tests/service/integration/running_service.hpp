@@ -11,6 +11,8 @@ struct ServiceFolder {
     bool singbox = true;
     bool xray = true;
     bool trustAnyClient = false;
+    // Runs the service in a network namespace of its own (root only).
+    bool privateNetwork = false;
     // Placed beside the service under this name as a hard link of the test
     // program itself, so the test speaks as that installed client.
     std::string linkSelfAs;
