@@ -1,12 +1,24 @@
 #include "register_commands.hpp"
 
+#include "probe_commands.hpp"
 #include "profile_commands.hpp"
+#include "subscription_commands.hpp"
+#ifdef KELN_CTL_APP_COMMANDS
+#include "health_commands.hpp"
+#include "service_commands.hpp"
+#endif
 
 namespace keln::ctl {
 
 void registerCommands(CommandLine& commandLine)
 {
     addProfileCommands(commandLine);
+    addSubscriptionCommands(commandLine);
+    addProbeCommands(commandLine);
+#ifdef KELN_CTL_APP_COMMANDS
+    addHealthCommands(commandLine);
+    addServiceCommands(commandLine);
+#endif
 }
 
 } // namespace keln::ctl

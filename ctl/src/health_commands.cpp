@@ -1,0 +1,76 @@
+#include "health_commands.hpp"
+
+#include "usage_error.hpp"
+
+#include <core/deployment.hpp>
+#include <vpn/tunnel_health.hpp>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
+
+#include <memory>
+#include <ostream>
+
+namespace keln::ctl {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The check runs on an event loop; the command-line client has none of its own.
+std::unique_ptr<QCoreApplication> ensureApplication()
+{
+    if (QCoreApplication::instance() != nullptr)
+        return nullptr;
+    static int argc = 1;
+    static char name[] = "kelnvpn-ctl";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
+int health(const std::vector<std::string>& args, CtlIo& io)
+{
+    if (!args.empty())
+        throw UsageError("у команды нет аргументов");
+    const Deployment* deployment = nullptr;
+    try {
+        deployment = &Deployment::current();
+    } catch (const DeploymentError& error) {
+        io.err << error.what() << '\n';
+        return exitRejected;
+    }
+    const auto application = ensureApplication();
+    const TunnelHealth check(*deployment);
+    const TunnelHealth::Cancellation never{[] { return false; },
+                                           [](std::function<void()>) { return std::function<void()>([] {}); }};
+    const auto& urls = deployment->healthUrls;
+    auto result = check.check(never, [&](int probe, const QString& outcome) {
+        io.out << urls.at(std::size_t(probe)) << ": " << outcome.toStdString() << '\n';
+    }, 10s);
+    if (!result.isFinished()) {
+        QFutureWatcher<bool> watcher;
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(result);
+        if (!result.isFinished())
+            loop.exec();
+    }
+    if (result.result()) {
+        io.out << "healthy\n";
+        return exitOk;
+    }
+    io.err << "Проверка не пройдена: ни один адрес не ответил 204\n";
+    return exitRejected;
+}
+
+} // namespace
+
+void addHealthCommands(CommandLine& commandLine)
+{
+    commandLine.add({"health", "",
+                     "  Проверяет доступ в интернет (не дольше 10 с) по адресам healthUrls и печатает, кто\n"
+                     "  что ответил. Код выхода 0, если хоть один ответил 204, иначе 1.\n",
+                     health});
+}
+
+} // namespace keln::ctl
