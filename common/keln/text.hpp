@@ -65,37 +65,39 @@ inline std::optional<std::u16string> utf8ToUtf16(std::string_view s)
     return out;
 }
 
+inline void appendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
 // Lone surrogates become U+FFFD: UTF-16 from the system is not always well formed.
 inline std::string utf16ToUtf8(std::u16string_view s)
 {
     std::string out;
     out.reserve(s.size());
-    auto put = [&out](char32_t cp) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    };
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char16_t u = s[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-            put(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00));
+            appendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(s[i + 1]) - 0xDC00));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
-            put(0xFFFD);
+            appendUtf8(out, 0xFFFD);
         } else {
-            put(u);
+            appendUtf8(out, u);
         }
     }
     return out;
@@ -123,6 +125,51 @@ inline std::string repairUtf8(std::string_view s)
     }
     out.append(s.substr(run));
     return out;
+}
+
+// Code points of UTF-8 text; each ill-formed byte becomes one U+FFFD.
+inline std::u32string toCodePoints(std::string_view s)
+{
+    std::u32string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        if (const auto cp = decodeUtf8(s, i)) {
+            out += *cp;
+        } else {
+            out += U'\uFFFD';
+            ++i;
+        }
+    }
+    return out;
+}
+
+inline std::string fromCodePoints(std::u32string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (const char32_t cp : s)
+        appendUtf8(out, cp);
+    return out;
+}
+
+// Lower case for the Latin (with Latin-1) and Cyrillic alphabets, which is
+// what names of countries and cities typed by people need; other characters
+// stay as they are.
+inline char32_t lowerLatinCyrillic(char32_t cp)
+{
+    if ((cp >= U'A' && cp <= U'Z') || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) || (cp >= 0x410 && cp <= 0x42F))
+        return cp + 0x20;
+    if (cp >= 0x400 && cp <= 0x40F)
+        return cp + 0x50;
+    return cp;
+}
+
+inline std::string lowerLatinCyrillic(std::string_view s)
+{
+    std::u32string points = toCodePoints(s);
+    for (char32_t& cp : points)
+        cp = lowerLatinCyrillic(cp);
+    return fromCodePoints(points);
 }
 
 // White space as the trimming rule sees it: ASCII space and controls, the

@@ -2,8 +2,10 @@
 
 #include "probe_commands.hpp"
 #include "profile_commands.hpp"
+#include "subscription_commands.hpp"
 #ifdef KELN_CTL_APP_COMMANDS
 #include "health_commands.hpp"
+#include "service_commands.hpp"
 #endif
 
 namespace keln::ctl {
@@ -11,9 +13,11 @@ namespace keln::ctl {
 void registerCommands(CommandLine& commandLine)
 {
     addProfileCommands(commandLine);
+    addSubscriptionCommands(commandLine);
     addProbeCommands(commandLine);
 #ifdef KELN_CTL_APP_COMMANDS
     addHealthCommands(commandLine);
+    addServiceCommands(commandLine);
 #endif
 }
 

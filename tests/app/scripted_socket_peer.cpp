@@ -54,6 +54,8 @@ void ScriptedSocketPeer::serve()
             request.append(buffer, std::size_t(n));
         }
         _requests.push_back(request);
+        if (reply.beforeReply)
+            reply.beforeReply();
         for (const std::string& piece : reply.pieces)
             if (::send(client, piece.data(), piece.size(), MSG_NOSIGNAL) != ssize_t(piece.size()))
                 break;

@@ -7,6 +7,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <ostream>
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace keln::testing {
 
 class TempDataHome {

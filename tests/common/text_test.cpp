@@ -25,6 +25,26 @@ TEST(Text, ValidatesUtf8)
         EXPECT_FALSE(isValidUtf8(bad)) << bad;
 }
 
+TEST(Text, LowerCasesLatinAndCyrillicOnly)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"GERMANY", "germany"},
+        {"ГЕРМАНИЯ Ёж", "германия ёж"},
+        {"ЂЏ ÀÉÞ ×", "ђџ àéþ ×"},
+        {"🇩🇪 DE-1", "🇩🇪 de-1"},
+        {"ΑΒΓ", "ΑΒΓ"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(lowerLatinCyrillic(in), out) << in;
+}
+
+TEST(Text, SplitsIntoCodePointsAndBack)
+{
+    EXPECT_EQ(toCodePoints("Aж🇩"), std::u32string(U"Aж\U0001F1E9"));
+    EXPECT_EQ(toCodePoints("a\xFF" "b"), std::u32string(U"a\uFFFDb"));
+    EXPECT_EQ(fromCodePoints(U"Aж\U0001F1E9"), "Aж🇩");
+}
+
 TEST(Text, ConvertsBetweenUtf8AndUtf16)
 {
     const std::string s = "ключ 🔑";

@@ -26,7 +26,8 @@ TEST(EngineLauncher, StartsSingboxAndKeepsTheDocumentAsSent)
     EXPECT_EQ(s.dispatch(connectSb(singbox)), "OK");
     EXPECT_EQ(s.core.state().mode, "sb");
     EXPECT_EQ(s.fake.files->files["singbox.json"], singbox);
-    EXPECT_EQ(s.fake.processes->started, std::vector<std::string>{"sing-box singbox.json"});
+    EXPECT_EQ(s.fake.processes->started,
+              std::vector<std::string>{s.fake.os.paths.program("sing-box").filename().string() + " singbox.json"});
 }
 
 TEST(EngineLauncher, ReportsAnExitCodeAsUnsignedWithTheLogTail)

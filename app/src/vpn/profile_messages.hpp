@@ -37,4 +37,8 @@ inline constexpr std::string_view upstreamNeedsVless = "Xray на Windows нуж
 inline constexpr std::string_view fullXrayNeedsVless =
     "Zizaz Izad тестирует VLESS. Для WireGuard используйте прежнюю APK.";
 
+// Saving a profile whose name and every numbered variant are taken.
+inline constexpr std::string_view namesExhaustedPrefix = "Слишком много профилей с именем «";
+inline constexpr std::string_view namesExhaustedSuffix = "». Удалите лишние и повторите.";
+
 } // namespace keln::profile_messages

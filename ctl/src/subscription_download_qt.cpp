@@ -1,0 +1,34 @@
+#include "subscription_download.hpp"
+
+#include <vpn/subscription_fetch.hpp>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
+
+#include <memory>
+
+namespace keln::ctl {
+
+std::string downloadSubscription(const std::string& url, const std::string& caFile)
+{
+    std::unique_ptr<QCoreApplication> application;
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "kelnvpn-ctl";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    auto options = SubscriptionFetch::defaultOptions(caFile.empty() ? std::vector<std::string>{}
+                                                                    : std::vector<std::string>{caFile});
+    QFuture<std::string> future = SubscriptionFetch::start(url, std::move(options));
+    QFutureWatcher<std::string> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+    return future.result();
+}
+
+} // namespace keln::ctl

@@ -1,0 +1,25 @@
+#pragma once
+#include "../../src/firewall.hpp"
+#include "../../src/service_paths.hpp"
+
+#include <string>
+#include <vector>
+
+namespace keln::service::win32 {
+
+// The block through the Windows Firewall: outbound blocked for all profiles,
+// the two engines allowed by program rules.
+class Win32Firewall : public Firewall {
+public:
+    explicit Win32Firewall(const ServicePaths& paths) : _paths(paths) {}
+    void engage() override;
+    void lift() override;
+
+    std::vector<std::wstring> engageCommands() const;
+    static std::vector<std::wstring> liftCommands();
+
+private:
+    const ServicePaths& _paths;
+};
+
+} // namespace keln::service::win32

@@ -1,0 +1,16 @@
+#pragma once
+#include "../../src/peer_identity.hpp"
+
+#include <windows.h>
+
+namespace keln::service::win32 {
+
+class Win32PeerIdentity : public PeerIdentity {
+public:
+    std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) override;
+};
+
+// The image file of a process, by its id.
+std::optional<FileIdentity> processImage(DWORD processId);
+
+} // namespace keln::service::win32

@@ -1,0 +1,19 @@
+#pragma once
+#include "../../src/service_paths.hpp"
+#include "../../src/wireguard_tunnel.hpp"
+
+namespace keln::service::win32 {
+
+// The WireGuard for Windows tools shipped beside the service.
+class Win32WireguardTunnel : public WireguardTunnel {
+public:
+    explicit Win32WireguardTunnel(const ServicePaths& paths) : _paths(paths) {}
+    CapturedRun install(const std::filesystem::path& config) override;
+    void remove() override;
+    CapturedRun dump() override;
+
+private:
+    const ServicePaths& _paths;
+};
+
+} // namespace keln::service::win32

@@ -1,0 +1,50 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSslServer>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <map>
+
+class QSslSocket;
+
+struct TestResponse {
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    // When set, the body goes out `dripBytes` at a time at this interval.
+    std::chrono::milliseconds dripInterval{0};
+    int dripBytes = 1;
+};
+
+struct TestRequest {
+    QByteArray method;
+    QByteArray path;
+    std::map<QByteArray, QByteArray> headers; // names in lower case
+};
+
+// A small HTTPS/1.1 server on 127.0.0.1 for tests: one request per
+// connection, answers from a routing function.
+class HttpsTestServer : public QObject {
+public:
+    using Handler = std::function<TestResponse(const TestRequest&)>;
+
+    HttpsTestServer(const QString& certificateFile, const QString& keyFile, Handler handler);
+
+    QString url(const QByteArray& path) const;
+    quint16 port() const { return _server.serverPort(); }
+    const QList<TestRequest>& requests() const { return _requests; }
+
+private:
+    void onConnection();
+    void onData(QSslSocket* socket);
+    void respond(QSslSocket* socket, const TestResponse& response);
+
+    QSslServer _server;
+    Handler _handler;
+    QList<TestRequest> _requests;
+};

@@ -1,0 +1,89 @@
+// The application's service client against the real KelnVpnService in console
+// mode, from an install folder where this test program is the host "kelnvpn",
+// with stand-in engines.
+#include "running_service.hpp"
+
+#include "platform/posix/unix_socket_transport.hpp"
+#include "vpn/connect_request.hpp"
+#include "vpn/keln_service_client.hpp"
+#include "vpn/routing_options.hpp"
+#include "vpn/runtime_paths.hpp"
+#include "vpn/tunnel_profile.hpp"
+#include "vpn/vpn_service_exception.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace keln;
+using keln::service::test::RunningService;
+using keln::service::test::ServiceFolder;
+
+namespace {
+
+KelnServiceClient clientOf(const RunningService& service)
+{
+    return KelnServiceClient(std::make_shared<UnixSocketTransport>((service.root() / "service.sock").string()));
+}
+
+std::string failureOf(QFuture<QString> reply)
+{
+    try {
+        reply.result();
+    } catch (const VpnServiceException& e) {
+        return e.message();
+    }
+    return "<no failure>";
+}
+
+const std::string wireguard = "[Interface]\n"
+                              "PrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\n"
+                              "Address = 10.0.0.2/32\n"
+                              "[Peer]\n"
+                              "PublicKey = xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=\n"
+                              "Endpoint = vpn.example.com:51820\n";
+
+} // namespace
+
+TEST(ServiceIntegration, TheClientDrivesTheRealService)
+{
+    ServiceFolder folder;
+    folder.linkSelfAs = "kelnvpn";
+    RunningService service(folder);
+    const KelnServiceClient client = clientOf(service);
+
+    EXPECT_TRUE(client.isAvailable().result());
+    EXPECT_EQ(client.send("VERSION").result(), "3.1.4-soft.11");
+    EXPECT_EQ(failureOf(client.send("ping")), "неизвестная команда");
+    EXPECT_EQ(failureOf(client.send("KILLSWITCH", QStringLiteral("ON"))), "ожидалось on или off");
+
+    // The document the application builds for a WireGuard profile; the
+    // stand-in engine keeps running on it.
+    const TunnelProfile profile = TunnelProfile::parse(wireguard);
+    const RuntimePaths paths(service.root().string(), std::nullopt);
+    const std::string line = connectRequestLine(profile, RoutingOptions{}, paths);
+    EXPECT_EQ(client.send(QString::fromStdString(line)).result(), "");
+    EXPECT_EQ(client.send("DISCONNECT").result(), "");
+
+    // An engine that dies at once: the service's several-line sentence
+    // arrives whole.
+    const QString dying = QStringLiteral(R"({"standIn":{"lines":["FATAL первая","вторая"],"exitCode":1}})");
+    const std::string message = failureOf(client.send("CONNECT sb", dying));
+    EXPECT_NE(message.find('\n'), std::string::npos) << message;
+    EXPECT_NE(message.find("FATAL первая"), std::string::npos) << message;
+
+    const QString log = client.send("LOG").result();
+    EXPECT_TRUE(log.contains("FATAL первая")) << log.toStdString();
+    EXPECT_EQ(client.send("DISCONNECT").result(), "");
+}
+
+TEST(ServiceIntegration, ServesConcurrentRequestsOneAfterAnother)
+{
+    ServiceFolder folder;
+    folder.linkSelfAs = "kelnvpn";
+    RunningService service(folder);
+    const KelnServiceClient client = clientOf(service);
+    std::vector<QFuture<QString>> replies;
+    for (int i = 0; i < 8; ++i)
+        replies.push_back(client.send(i % 2 ? "VERSION" : "PING"));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(replies[std::size_t(i)].result(), i % 2 ? "3.1.4-soft.11" : "");
+}

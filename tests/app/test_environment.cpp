@@ -1,0 +1,54 @@
+#include "test_environment.hpp"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "keln-app-tests";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QCoreApplication>(argc, argv);
+        certificates = std::make_unique<TestCertificates>();
+        const QString deploymentFile = certificates->path("deployment.json");
+        QFile file(deploymentFile);
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write deployment.json");
+        file.write(R"({"caCertificates":[")" + certificates->caFile().toUtf8()
+                   + R"("]})");
+        file.close();
+        qputenv("KELN_DEPLOYMENT", deploymentFile.toLocal8Bit());
+    }
+
+    void TearDown() override
+    {
+        certificates.reset();
+        application.reset();
+    }
+
+    std::unique_ptr<QCoreApplication> application;
+    std::unique_ptr<TestCertificates> certificates;
+};
+
+Environment* const environment
+    = static_cast<Environment*>(::testing::AddGlobalTestEnvironment(new Environment));
+
+} // namespace
+
+namespace test_environment {
+
+const TestCertificates& certificates()
+{
+    return *environment->certificates;
+}
+
+} // namespace test_environment
