@@ -2,7 +2,6 @@
 #include "https_test_server.hpp"
 #include "test_environment.hpp"
 
-#include <core/trusted_certificates.hpp>
 #include <vpn/config_parse_exception.hpp>
 #include <vpn/subscription_fetch.hpp>
 #include <vpn/subscription_store.hpp>
@@ -160,7 +159,7 @@ TEST(SubscriptionFetch, KeepsCertificateChecksOn)
     options.ssl = QSslConfiguration::defaultConfiguration();
     EXPECT_EQ(outcome(SubscriptionFetch::start(server.url("/list").toStdString(), options)), fetchFailed);
     // The test CA named as an extra file is trusted again.
-    options.ssl = keln::trustedSslConfiguration({test_environment::certificates().caFile().toStdString()});
+    options.ssl = SubscriptionFetch::defaultOptions({test_environment::certificates().caFile().toStdString()}).ssl;
     EXPECT_EQ(outcome(SubscriptionFetch::start(server.url("/list").toStdString(), options)),
               "ok: " + body.toStdString());
 }

@@ -41,12 +41,16 @@ bool startsWithVless(std::string_view line)
     return line.size() >= scheme.size() && text::asciiLower(line.substr(0, scheme.size())) == scheme;
 }
 
-// A link that parses and whose full Xray document can be built.
+// A link that parses and that Xray can carry. Of the full Xray document only
+// the proxy outbound depends on the link (the rest is fixed), so building it
+// alone proves the same at a fraction of the cost.
 std::optional<TunnelProfile> carriable(std::string_view line)
 {
     try {
         auto profile = TunnelProfile::parse(line);
-        XrayConfig::build(profile);
+        if (!profile.vless())
+            return std::nullopt;
+        XrayConfig::_proxyOutbound(*profile.vless());
         return profile;
     } catch (const ConfigParseException&) {
     } catch (const nlohmann::json::exception&) {

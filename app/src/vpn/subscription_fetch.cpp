@@ -1,7 +1,7 @@
 #include "subscription_fetch.hpp"
 
 #include "core/deployment.hpp"
-#include "core/trusted_certificates.hpp"
+#include "core/deployment_tls.hpp"
 #include "vpn/config_parse_exception.hpp"
 #include "vpn/subscription_address.hpp"
 #include "vpn/subscription_messages.hpp"
@@ -30,9 +30,11 @@ bool isRedirect(int status)
 
 SubscriptionFetch::Options SubscriptionFetch::defaultOptions(const std::vector<std::string>& extraCaFiles)
 {
+    Deployment deployment = Deployment::current();
+    deployment.caCertificates.insert(deployment.caCertificates.end(), extraCaFiles.begin(), extraCaFiles.end());
     Options options;
-    options.userAgent = Deployment::current().subscriptionUserAgent;
-    options.ssl = trustedSslConfiguration(extraCaFiles);
+    options.userAgent = deployment.subscriptionUserAgent;
+    options.ssl = DeploymentTls::configuration(deployment);
     return options;
 }
 

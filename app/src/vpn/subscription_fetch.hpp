@@ -42,7 +42,8 @@ public:
         Timeouts timeouts;
     };
 
-    // The deployment's user agent and CAs, plus `extraCaFiles`.
+    // The deployment's user agent and CAs, plus `extraCaFiles` (PEM). An
+    // unreadable file adds nothing, so its peers fail verification.
     static Options defaultOptions(const std::vector<std::string>& extraCaFiles = {});
 
     // Starts at once on the calling thread's event loop and resolves there:
