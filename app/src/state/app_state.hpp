@@ -116,7 +116,8 @@ public:
         Timing timing;
     };
 
-    explicit AppState(Parts parts = {}, QObject* parent = nullptr);
+    explicit AppState(QObject* parent = nullptr);
+    explicit AppState(Parts parts, QObject* parent = nullptr);
     ~AppState() override;
 
     // Loads settings, subscriptions, profiles and history, asks the service
@@ -263,7 +264,7 @@ private:
 
     Parts _parts;
     VpnEngine* _engine;
-    std::unique_ptr<SettingsStore> _settings;
+    std::shared_ptr<SettingsStore> _settings;
     bool _disposed = false;
     bool _initialized = false;
     AppSection _section = AppSection::home;
@@ -292,6 +293,7 @@ private:
     std::optional<EngineState> _lastEngineState;
     int _connectGeneration = 0;
     std::optional<QFuture<void>> _pendingConnect;
+    int _pendingConnectTag = 0;
     int _latencyGeneration = 0;
     int _publicIpGeneration = 0;
     std::optional<QString> _publicIp;

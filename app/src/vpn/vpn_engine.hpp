@@ -56,9 +56,10 @@ public:
 
     // Result of one attempt at one fragmentation setting.
     enum class Attempt { ok, cancelled, rejected, noAdapter, noTraffic };
-    static QString attemptName(Attempt attempt); // "_Attempt.ok"
+    static QString attemptName(Attempt attempt); // "ok", as the log shows it
 
-    explicit VpnEngine(Parts parts = {}, QObject* parent = nullptr);
+    explicit VpnEngine(QObject* parent = nullptr);
+    explicit VpnEngine(Parts parts, QObject* parent = nullptr);
     ~VpnEngine() override;
 
     static RuntimePaths defaultRuntimePaths();
@@ -130,7 +131,6 @@ private:
     QFuture<bool> _runSelection(std::vector<TunnelProfile> candidates);
     QFuture<void> _takeOverSystemProxy();
     QFuture<void> _releaseSystemProxy();
-    std::shared_ptr<ProxyGuard> _proxyGuard();
     void _setState(EngineState state);
     void _record(const QString& message);
     void _notify();
