@@ -259,7 +259,8 @@ private:
     QFuture<ProfileImportResult> _importHubText(QString text, QString name);
     QFuture<void> _setKelnAccount(std::optional<QString> catalogueUrl, std::optional<QString> accountId);
     void _startAutomaticRefresh();
-    void _afterProfilesChanged();
+    QFuture<void> _afterProfilesChanged();
+    QFuture<void> _storeSource(SubscriptionSource source);
     const SubscriptionSource* _sourceWithId(const std::string& id) const;
 
     Parts _parts;
