@@ -4,6 +4,7 @@
 
 #include "core/background_task.hpp"
 #include "core/future_coroutine.hpp"
+#include "core/qstring_view.hpp"
 #include "vpn/config_parse_exception.hpp"
 #include "vpn/network_probe.hpp"
 #include "vpn/session_log.hpp"
@@ -17,8 +18,6 @@
 namespace keln {
 namespace {
 
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), qsizetype(value.size())); }
-
 QVariantMap locationMap(const VpnLocation& location)
 {
     QVariantMap map{
@@ -29,7 +28,7 @@ QVariantMap locationMap(const VpnLocation& location)
         {QStringLiteral("city"), QString::fromStdString(location.city)},
         {QStringLiteral("managedByKeln"), location.managedByKeln},
         {QStringLiteral("protocol"), QString::fromStdString(location.profile.protocolLabel())},
-        {QStringLiteral("kind"), text(name(location.profile.kind()))},
+        {QStringLiteral("kind"), toQString(name(location.profile.kind()))},
     };
     if (location.latencyMs)
         map.insert(QStringLiteral("latencyMs"), *location.latencyMs);
@@ -283,10 +282,10 @@ QFuture<void> AppState::setRouting(RoutingOptions options)
 {
     _engine->setRouting(options);
     namespace keys = settings_keys;
-    _settings->set(keys::routingMode, text(name(options.mode)));
+    _settings->set(keys::routingMode, toQString(name(options.mode)));
     _settings->set(keys::lanAccess, options.lanAccess);
     _settings->set(keys::blockAds, options.blockAds);
-    _settings->set(keys::tlsFragment, text(name(options.fragment)));
+    _settings->set(keys::tlsFragment, toQString(name(options.fragment)));
     _settings->set(keys::customDns, QString::fromStdString(options.customDns.value_or(std::string())));
     _saveSettings();
     _notify();
@@ -574,7 +573,7 @@ void AppState::_reportOutcome(const QString& operation, QFuture<void> work)
         } catch (const AbandonedError&) {
             co_return;
         } catch (const std::exception&) {
-            error = text(genericFailure);
+            error = toQString(genericFailure);
         }
         if (!self->_disposed)
             emit self->operationFinished(operation, error);
@@ -591,17 +590,17 @@ QString AppState::sessionLabelFor(std::chrono::milliseconds duration)
 }
 
 QString AppState::sessionLabel() const { return sessionLabelFor(sessionDuration()); }
-QString AppState::statusName() const { return text(name(status())); }
+QString AppState::statusName() const { return toQString(name(status())); }
 QString AppState::rxLabel() const { return QString::fromStdString(TunnelStats::formatBytes(stats().rx)); }
 QString AppState::txLabel() const { return QString::fromStdString(TunnelStats::formatBytes(stats().tx)); }
 QString AppState::totalLabel() const
 {
     return QString::fromStdString(TunnelStats::formatBytes(stats().rx + stats().tx));
 }
-QString AppState::sectionName() const { return text(name(_section)); }
-QString AppState::routingModeName() const { return text(name(_engine->routing().mode)); }
+QString AppState::sectionName() const { return toQString(name(_section)); }
+QString AppState::routingModeName() const { return toQString(name(_engine->routing().mode)); }
 QString AppState::customDns() const { return QString::fromStdString(_engine->routing().customDns.value_or("")); }
-QString AppState::tlsFragmentName() const { return text(name(_engine->routing().fragment)); }
+QString AppState::tlsFragmentName() const { return toQString(name(_engine->routing().fragment)); }
 QString AppState::systemProxy() const
 {
     return QString::fromStdString(_engine->proxyState().server.value_or(std::string()));

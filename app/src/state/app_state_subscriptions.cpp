@@ -8,6 +8,7 @@
 #include "core/file_system_error.hpp"
 #include "core/format_exception.hpp"
 #include "core/future_coroutine.hpp"
+#include "core/qstring_view.hpp"
 #include "state/app_state_messages.hpp"
 #include "vpn/config_parse_exception.hpp"
 #include "vpn/config_store.hpp"
@@ -22,8 +23,6 @@ namespace {
 
 constexpr std::string_view catalogueIdPrefix = "keln-account-";
 constexpr const char* catalogueName = "KELN VPN";
-
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), qsizetype(value.size())); }
 
 template <typename T>
 QFuture<void> discardResult(QFuture<T> future, QObject* owner)
@@ -158,7 +157,7 @@ QFuture<int> AppState::_refreshSubscriptions(bool automatic)
         }
     }
     if (failures > 0)
-        _subscriptionError = text(refreshFailuresPrefix) + QString::number(failures) + text(refreshFailuresSuffix);
+        _subscriptionError = toQString(refreshFailuresPrefix) + QString::number(failures) + toQString(refreshFailuresSuffix);
     else
         _subscriptionError.reset();
     _notify();

@@ -2,6 +2,7 @@
 
 #include "core/background_task.hpp"
 #include "core/future_coroutine.hpp"
+#include "core/qstring_view.hpp"
 #include "vpn/config_parse_exception.hpp"
 #include "vpn/config_store.hpp"
 #include "vpn/connection_plan.hpp"
@@ -21,8 +22,6 @@
 
 namespace keln {
 namespace {
-
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), qsizetype(value.size())); }
 
 bool probedOverTcp(const TunnelProfile& profile)
 {
@@ -104,7 +103,7 @@ QFuture<void> VpnEngine::_initialize()
                 if (healthy) {
                     _setState(EngineState::connected);
                 } else {
-                    _lastError = text(engine_messages::adoptedWithoutInternet);
+                    _lastError = toQString(engine_messages::adoptedWithoutInternet);
                     _setState(EngineState::failed);
                 }
             }
@@ -157,7 +156,7 @@ QFuture<void> VpnEngine::_runConnect(TunnelProfile profile, Token token)
         } catch (const VpnServiceException&) {
             // _stopTunnel has set stopFailed; the next connect retries.
         }
-        _lastError = text(engine_messages::profileStartFailed);
+        _lastError = toQString(engine_messages::profileStartFailed);
         _record(QStringLiteral("profile start failed"));
         _setState(EngineState::failed);
     }
@@ -171,10 +170,10 @@ QFuture<void> VpnEngine::_connect(TunnelProfile profile, Token token)
     if (_stopFailed)
         co_await awaitOn(_stopTunnel(), this);
 
-    _record(QStringLiteral("start ") + text(name(profile.kind())) + QStringLiteral(": ") + _locationTitle(profile));
+    _record(QStringLiteral("start ") + toQString(name(profile.kind())) + QStringLiteral(": ") + _locationTitle(profile));
     if (const auto& vless = profile.vless())
-        _record(QStringLiteral("transport: ") + text(name(vless->transport)) + QStringLiteral("; security: ")
-                + text(name(vless->security)));
+        _record(QStringLiteral("transport: ") + toQString(name(vless->transport)) + QStringLiteral("; security: ")
+                + toQString(name(vless->security)));
     _activeProfile = profile;
     _lastError.reset();
     _setState(EngineState::connecting);
@@ -193,7 +192,7 @@ QFuture<void> VpnEngine::_connect(TunnelProfile profile, Token token)
     for (std::size_t i = 0; i < ladder.size(); ++i) {
         const TlsFragment rung = ladder[i];
         const bool last = i + 1 == ladder.size();
-        _record(QStringLiteral("TLS fragmentation: ") + text(name(rung)));
+        _record(QStringLiteral("TLS fragmentation: ") + toQString(name(rung)));
         RoutingOptions options = _routing;
         options.fragment = rung;
         const auto limit = last ? _parts.timing.lastRungHealthLimit : _parts.timing.healthLimit;
@@ -221,13 +220,13 @@ QFuture<void> VpnEngine::_connect(TunnelProfile profile, Token token)
     switch (result) {
     case Attempt::rejected:
         if (!_lastError)
-            _lastError = text(engine_messages::engineDidNotStart);
+            _lastError = toQString(engine_messages::engineDidNotStart);
         break;
     case Attempt::noAdapter:
-        _lastError = text(profile.kind() == TunnelKind::wireguard ? engine_messages::wireguardNoAnswer
+        _lastError = toQString(profile.kind() == TunnelKind::wireguard ? engine_messages::wireguardNoAnswer
                                                                   : engine_messages::vlessNoAnswer);
         break;
-    case Attempt::noTraffic: _lastError = text(engine_messages::noTraffic); break;
+    case Attempt::noTraffic: _lastError = toQString(engine_messages::noTraffic); break;
     case Attempt::ok:
     case Attempt::cancelled: break;
     }
@@ -261,7 +260,7 @@ QFuture<bool> VpnEngine::_reachable(TunnelProfile profile, Token token)
     _record(line);
     if (reach.reach == Reach::ok)
         co_return true;
-    _lastError = text(reach.reach == Reach::unresolved ? engine_messages::unresolved : engine_messages::tcpBlocked);
+    _lastError = toQString(reach.reach == Reach::unresolved ? engine_messages::unresolved : engine_messages::tcpBlocked);
     _setState(EngineState::failed);
     co_return false;
 }
@@ -513,7 +512,7 @@ QFuture<bool> VpnEngine::_connectQueue(std::vector<TunnelProfile> ordered, int g
         }
     }
     if (!_disposed && _generation == gen && ordered.empty()) {
-        _lastError = text(engine_messages::noProfiles);
+        _lastError = toQString(engine_messages::noProfiles);
         _setState(EngineState::failed);
     }
     co_return false;
@@ -542,8 +541,8 @@ QFuture<void> VpnEngine::refreshProxyState()
     auto guard = _parts.proxyGuard;
     _proxyState = co_await awaitOn(runInBackground([guard] { return guard->inspect(); }), this);
     if (_proxyState.server && !_proxyState.alive)
-        _lastError = text(engine_messages::deadProxyPrefix) + QString::fromStdString(*_proxyState.server)
-                   + text(engine_messages::deadProxySuffix);
+        _lastError = toQString(engine_messages::deadProxyPrefix) + QString::fromStdString(*_proxyState.server)
+                   + toQString(engine_messages::deadProxySuffix);
     _notify();
 }
 
@@ -564,8 +563,8 @@ QFuture<void> VpnEngine::_releaseSystemProxy()
     // Only a proxy found dead is worth the warning; one the user changed
     // meanwhile is theirs and fine.
     if (suspended && !restore.restored && restore.foundDead)
-        _lastError = text(engine_messages::proxyLeftOffPrefix) + QString::fromStdString(*suspended)
-                   + text(engine_messages::proxyLeftOffSuffix);
+        _lastError = toQString(engine_messages::proxyLeftOffPrefix) + QString::fromStdString(*suspended)
+                   + toQString(engine_messages::proxyLeftOffSuffix);
     co_await awaitOn(refreshProxyState(), this);
 }
 
@@ -580,7 +579,7 @@ std::chrono::milliseconds VpnEngine::sessionDuration() const
 
 QString VpnEngine::diagnosticReport() const
 {
-    QString report = QStringLiteral("KELN VPN Zizaz Izad 3.1.4-soft.11\nState: ") + text(name(_state))
+    QString report = QStringLiteral("KELN VPN Zizaz Izad 3.1.4-soft.11\nState: ") + toQString(name(_state))
                    + QStringLiteral("\nProfiles: ") + QString::number(_profiles.size())
                    + QStringLiteral("\nNetwork: unknown\n");
     return report + _diagnostics.lines().join(QLatin1Char('\n'));
