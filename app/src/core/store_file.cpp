@@ -36,8 +36,17 @@ std::optional<QByteArray> StoreFile::read(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
         return std::nullopt;
-    QByteArray content = file.read(maxBytes + 1);
-    if (content.size() > maxBytes || file.error() != QFileDevice::NoError)
+    // Piecewise: asking QFile for the whole cap at once would allocate it for
+    // every small profile file of a folder.
+    QByteArray content;
+    char buffer[64 * 1024];
+    qint64 got;
+    while ((got = file.read(buffer, sizeof buffer)) > 0) {
+        content.append(buffer, got);
+        if (content.size() > maxBytes)
+            return std::nullopt;
+    }
+    if (got < 0 || file.error() != QFileDevice::NoError)
         return std::nullopt;
     return content;
 }

@@ -100,6 +100,19 @@ std::string SubscriptionStore::routeKey(const TunnelProfile& profile)
         .toStdString();
 }
 
+QFuture<SubscriptionRefreshResult> SubscriptionStore::refresh(const SubscriptionSource& source,
+                                                              const Fetcher& fetcher)
+{
+    QFuture<std::string> body;
+    try {
+        body = fetcher(source.url);
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture<SubscriptionRefreshResult>(std::current_exception());
+    }
+    return body.then(QtFuture::Launch::Async,
+                     [source](const std::string& text) { return SubscriptionRefresh::apply(source, text); });
+}
+
 QFuture<std::vector<SubscriptionSource>> SubscriptionStore::load()
 {
     return runInBackground([] {

@@ -1,5 +1,6 @@
 #pragma once
 #include "vpn/profile_import_result.hpp"
+#include "vpn/subscription_refresh.hpp"
 #include "vpn/subscription_source.hpp"
 
 #include <QFuture>
@@ -44,6 +45,15 @@ public:
     // what never reaches the server. Throws ConfigParseException for a
     // profile that has no such outbound (WireGuard).
     static std::string routeKey(const TunnelProfile& profile);
+
+    // Gives the list text for an address: `fetch`, or for the catalogue a
+    // text already fetched.
+    using Fetcher = std::function<QFuture<std::string>(const std::string& url)>;
+
+    // Fetches with `fetcher` on the calling thread, then decodes and stores
+    // the profiles on a worker (`SubscriptionRefresh::apply`). The caller
+    // saves the returned record with the list.
+    static QFuture<SubscriptionRefreshResult> refresh(const SubscriptionSource& source, const Fetcher& fetcher);
 
     // Never fails: a missing or damaged file, or one that is not a list,
     // gives nothing; records that do not read are skipped.

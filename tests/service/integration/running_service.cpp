@@ -69,6 +69,8 @@ RunningService::RunningService(const ServiceFolder& folder)
     std::vector<std::string> args{(bin / "KelnVpnService").string(), "--console"};
     if (folder.privateNetwork)
         args.insert(args.begin(), {"/usr/bin/unshare", "--net"});
+    if (!folder.networkNamespace.empty())
+        args.insert(args.begin(), {"/usr/sbin/ip", "netns", "exec", folder.networkNamespace});
     if (folder.trustAnyClient)
         args.push_back("--trust-any-client");
     std::vector<std::string> env;
@@ -76,6 +78,8 @@ RunningService::RunningService(const ServiceFolder& folder)
         env.emplace_back(*e);
     env.push_back("KELN_SERVICE_ENDPOINT=" + _endpoint);
     env.push_back("KELN_SERVICE_DATA_DIR=" + data().string());
+    if (!folder.engineGroup.empty())
+        env.push_back("KELN_ENGINE_GID=" + folder.engineGroup);
     std::vector<char*> argv, envp;
     for (auto& a : args)
         argv.push_back(a.data());

@@ -13,6 +13,10 @@ struct ServiceFolder {
     bool trustAnyClient = false;
     // Runs the service in a network namespace of its own (root only).
     bool privateNetwork = false;
+    // Runs the service in this named network namespace (root only).
+    std::string networkNamespace;
+    // The group the service gives its engines (KELN_ENGINE_GID), when not empty.
+    std::string engineGroup;
     // Placed beside the service under this name as a hard link of the test
     // program itself, so the test speaks as that installed client.
     std::string linkSelfAs;
@@ -30,6 +34,7 @@ public:
     std::string request(const std::string& line) const;
     std::filesystem::path data() const { return _root / "data"; }
     std::filesystem::path root() const { return _root; }
+    const std::string& endpoint() const { return _endpoint; }
 
 private:
     std::filesystem::path _root;
