@@ -56,6 +56,12 @@ HostWindow::HostWindow()
     qmlRegisterSingletonInstance("Keln.Host", 1, 0, "TrayIcon", _trayIcon.get());
     qmlRegisterSingletonInstance("Keln.Host", 1, 0, "WindowManager", _windowManager.get());
 
+    // The first frame on screen, for start-up measurements.
+    auto frameConnection = std::make_shared<QMetaObject::Connection>();
+    *frameConnection = QObject::connect(_view.get(), &QQuickWindow::frameSwapped, _view.get(), [frameConnection] {
+        QObject::disconnect(*frameConnection);
+        HostTrace::event(QStringLiteral("frame"));
+    });
     QObject::connect(_windowManager.get(), &WindowManager::visibleChanged, _windowManager.get(), [this] {
         HostTrace::event(_view->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
     });

@@ -1,5 +1,7 @@
 #include "window_manager.hpp"
 
+#include "host_trace.hpp"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -34,6 +36,7 @@ void WindowManager::markContentReady()
     _contentReady = true;
     if (auto ready = std::exchange(_ready, {}))
         ready();
+    HostTrace::event(QStringLiteral("ready"));
 }
 
 void WindowManager::apply(const WindowOptions& options)

@@ -38,7 +38,7 @@ WindowBehaviour::WindowBehaviour(host::WindowManager& window, host::TrayIcon& tr
     , _state(state)
 {
     _window.setPreventClose(true);
-    _tray.setIcon(QStringLiteral(":/qt/qml/Keln/Soft/qml/assets/logo_mark.png"));
+    _tray.setIcon(QStringLiteral(":/qt/qml/Keln/Soft/assets/logo_mark.png"));
     connect(&_window, &host::WindowManager::closeRequested, this, [this] {
         if (hidesToTray())
             hideToTray();
