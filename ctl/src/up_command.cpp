@@ -42,7 +42,7 @@ public:
 
     int run()
     {
-        watchStopRequests([this] { stop(); });
+        const auto watch = watchStopRequests([this] { stop(); });
         start();
         if (!_exitCode)
             _loop.exec();
@@ -123,7 +123,7 @@ private:
     QTimer _rates;
     QElapsedTimer _clock;
     TrafficMeter _meter;
-    std::optional<EngineState> _shown;
+    EngineState _shown = EngineState::disconnected;
     std::optional<int> _exitCode;
     bool _connected = false;
     bool _stopping = false;

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QTcpServer>
 
+#include <csignal>
+
 using namespace keln;
 using namespace keln::testing;
 using namespace std::chrono_literals;
@@ -29,9 +31,9 @@ std::string fileText(const std::filesystem::path& path)
 TEST_F(EngineWithService, AProfileConnectsShowsItsCountersAndDisconnects)
 {
     VpnEngine engine(parts());
-    StateTrail trail(engine);
     awaitFuture(engine.initialize());
     ASSERT_TRUE(engine.serviceAvailable());
+    StateTrail trail(engine);
 
     const auto profile = TunnelProfile::parse(wireguardProfile);
     awaitFuture(engine.connect(profile));
@@ -124,21 +126,31 @@ TEST_F(EngineWithService, AFailedHealthCheckOnEveryRungExplainsItself)
 
 TEST_F(EngineWithService, ADisconnectDuringTheTunnelWaitEndsTheAttemptWithoutAFailure)
 {
-    // The engine survives the service's start wait, then dies: the tunnel
-    // never comes up and the engine keeps waiting for it.
-    behaviour.set(R"({"exitAfterMs": 3300, "pidFile": ")" + behaviour.pidFile().toUtf8() + R"("})");
+    // Xray is killed once it has passed the service's start wait (sing-box is
+    // being started then), which takes the tunnel down for good: the engine
+    // keeps waiting for a tunnel.
+    const QString singboxPid = behaviour.pidFile() + ".sing-box";
+    behaviour.set(R"({"xray": {"pidFile": ")" + behaviour.pidFile().toUtf8() + R"("}, "sing-box": {"pidFile": ")"
+                  + singboxPid.toUtf8() + R"("}})");
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const auto profile = TunnelProfile::parse(
+        "vless://5c1e0a52-4d35-4f0e-9d1a-0c6b1f3c8a11@127.0.0.1:" + std::to_string(server.serverPort())
+        + "?security=none&type=xhttp&path=%2Fx#XHTTP");
+    ASSERT_TRUE(profile.needsXrayUpstream());
     auto engineParts = parts();
     engineParts.timing.tunnelStep = 700ms;
     engineParts.timing.tunnelLimit = 60s;
     VpnEngine engine(engineParts);
     awaitFuture(engine.initialize());
 
-    auto connecting = engine.connect(TunnelProfile::parse(wireguardProfile));
-    ASSERT_TRUE(waitUntil([&] {
-        return QFile::exists(behaviour.pidFile())
-            && !service::test::processAlive(behaviour.pidFile().toStdString());
-    }, 15000));
-    ASSERT_FALSE(connecting.isFinished());
+    auto connecting = engine.connect(profile);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(singboxPid); }, 15000));
+    ::kill(std::stoi(fileText(behaviour.pidFile().toStdString())), SIGKILL);
+    // The service answers once the CONNECT is through; the tunnel is down.
+    ASSERT_NE(serviceStatus().find("up=0"), std::string::npos);
+    ASSERT_TRUE(waitUntil([&] { return linesStartingWith(engine.diagnostics(), "TLS").size() == 1; }));
+    ASSERT_FALSE(connecting.isFinished()) << engine.diagnosticReport().toStdString();
     EXPECT_EQ(engine.state(), EngineState::connecting);
 
     auto stopping = engine.disconnect();

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -121,8 +122,11 @@ int main(int argc, char** argv)
             std::ifstream file(behaviour, std::ios::binary);
             const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
             const auto parsed = nlohmann::json::parse(content, nullptr, false);
+            // Members named after the program ("sing-box", "xray") give each
+            // engine a behaviour of its own.
+            const std::string program = std::filesystem::path(argv[0]).stem().string();
             if (parsed.is_object())
-                standIn = parsed;
+                standIn = parsed.contains(program) && parsed[program].is_object() ? parsed[program] : parsed;
         }
     }
 

@@ -4,20 +4,20 @@
 // futures and timed pauses. It starts at once (like any asynchronous call)
 // and always resumes on the application's event loop.
 //
-// Every wait names an owner: when the owner has been destroyed by the time
-// the wait ends, the coroutine is not resumed but torn down (its locals are
-// destroyed, no further line of it runs), so nothing touches a dead object.
+// Every wait names an owner: when the owner is destroyed during the wait,
+// the coroutine is torn down with it (its locals are destroyed, no further
+// line of it runs), so nothing touches a dead object and nothing leaks.
 // Whoever awaits its future then sees it abandoned.
 #include <QCoreApplication>
 #include <QFuture>
 #include <QFutureWatcher>
-#include <QPointer>
 #include <QPromise>
 #include <QTimer>
 
 #include <chrono>
 #include <coroutine>
 #include <exception>
+#include <utility>
 #include <stdexcept>
 #include <utility>
 
@@ -31,40 +31,41 @@ public:
 
 namespace coroutine_detail {
 
-class Resumer {
+// One suspended coroutine, owned by the object it works for: destroying the
+// owner destroys the suspension and with it the coroutine's frame.
+class Suspension : public QObject {
 public:
-    explicit Resumer(QObject* owner) : _owner(owner), _owned(owner != nullptr) {}
-
-    void operator()(std::coroutine_handle<> handle) const
+    Suspension(std::coroutine_handle<> handle, QObject* owner) : QObject(owner), _handle(handle) {}
+    ~Suspension() override
     {
-        if (_owned && _owner.isNull())
-            handle.destroy();
-        else
-            handle.resume();
+        if (_handle)
+            _handle.destroy();
+    }
+
+    void resume()
+    {
+        deleteLater();
+        std::exchange(_handle, nullptr).resume();
     }
 
 private:
-    QPointer<QObject> _owner;
-    bool _owned;
+    std::coroutine_handle<> _handle;
 };
 
 template <typename T>
 class FutureAwaiter {
 public:
-    FutureAwaiter(QFuture<T> future, QObject* owner) : _future(std::move(future)), _resumer(owner) {}
+    FutureAwaiter(QFuture<T> future, QObject* owner) : _future(std::move(future)), _owner(owner) {}
 
     bool await_ready() const { return _future.isFinished(); }
 
     void await_suspend(std::coroutine_handle<> handle)
     {
+        auto* suspension = new Suspension(handle, _owner);
         // A watcher rather than QFuture::then: a future keeps only one
         // continuation, but several coroutines may wait for the same one.
-        auto* watcher = new QFutureWatcher<T>();
-        QObject::connect(watcher, &QFutureWatcherBase::finished, QCoreApplication::instance(),
-                         [watcher, handle, resumer = _resumer] {
-                             watcher->deleteLater();
-                             resumer(handle);
-                         });
+        auto* watcher = new QFutureWatcher<T>(suspension);
+        QObject::connect(watcher, &QFutureWatcherBase::finished, suspension, &Suspension::resume);
         watcher->setFuture(_future);
     }
 
@@ -85,24 +86,24 @@ public:
 
 private:
     QFuture<T> _future;
-    Resumer _resumer;
+    QObject* _owner;
 };
 
 class DelayAwaiter {
 public:
-    DelayAwaiter(std::chrono::milliseconds delay, QObject* owner) : _delay(delay), _resumer(owner) {}
+    DelayAwaiter(std::chrono::milliseconds delay, QObject* owner) : _delay(delay), _owner(owner) {}
 
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<> handle)
     {
-        QTimer::singleShot(_delay, QCoreApplication::instance(),
-                           [handle, resumer = _resumer] { resumer(handle); });
+        auto* suspension = new Suspension(handle, _owner);
+        QTimer::singleShot(_delay, suspension, &Suspension::resume);
     }
     void await_resume() const {}
 
 private:
     std::chrono::milliseconds _delay;
-    Resumer _resumer;
+    QObject* _owner;
 };
 
 template <typename T>

@@ -468,11 +468,11 @@ void AppState::_recordSession(bool interrupted)
     record.interrupted = interrupted;
     [](AppState* self, ConnectionRecord record) -> QFuture<void> {
         try {
-            self->_sessions = co_await awaitOn(runInBackground([record] {
+            auto appended = runInBackground([record] {
                 SessionLog::append(record);
                 return SessionLog::load();
-            }),
-                                               self);
+            });
+            self->_sessions = co_await awaitOn(appended, self);
         } catch (const std::exception&) {
             // The history is a convenience: a full disk must not break the
             // connection flow.

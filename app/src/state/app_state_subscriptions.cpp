@@ -83,7 +83,7 @@ QFuture<ProfileImportResult> AppState::_refreshSubscription(SubscriptionSource s
     // before anything is written.
     std::string body = co_await awaitOn(SubscriptionStore::fetch(source.url), this);
     co_await awaitOn(SubscriptionStore::decodeInBackground(body), this);
-    co_return co_await awaitOn(_catalogChain.run<ProfileImportResult>([this, source, body]() {
+    auto written = _catalogChain.run<ProfileImportResult>([this, source, body]() {
         return [](AppState* self, SubscriptionSource source, std::string body) -> QFuture<ProfileImportResult> {
             if (self->_disposed || self->_removedSources.count(source.id) != 0)
                 throw ConfigParseException(sourceRemoved);
@@ -91,13 +91,14 @@ QFuture<ProfileImportResult> AppState::_refreshSubscription(SubscriptionSource s
             if (listed != nullptr && listed->url != source.url)
                 throw ConfigParseException(sourceChanged);
             // The listed record knows the profiles of the latest refresh.
-            const auto refreshed = co_await awaitOn(
-                SubscriptionStore::refresh(listed != nullptr ? *listed : source, bodyOf(std::move(body))), self);
+            auto refreshing
+                = SubscriptionStore::refresh(listed != nullptr ? *listed : source, bodyOf(std::move(body)));
+            const auto refreshed = co_await awaitOn(refreshing, self);
             co_await awaitOn(self->_storeSource(refreshed.source), self);
             co_return refreshed.stored;
         }(this, source, body);
-    }),
-                              this);
+    });
+    co_return co_await awaitOn(written, this);
 }
 
 QFuture<void> AppState::_storeSource(SubscriptionSource source)
@@ -233,23 +234,23 @@ QFuture<ProfileImportResult> AppState::_importHubText(QString pasted, QString na
 
     const ProfileImportResult decoded = co_await awaitOn(SubscriptionStore::decodeInBackground(whole), this);
     const std::string wantedName(text::trim(name.toStdString()));
-    co_return co_await awaitOn(_catalogChain.run<ProfileImportResult>([this, decoded, wantedName] {
+    auto written = _catalogChain.run<ProfileImportResult>([this, decoded, wantedName] {
         return [](AppState* self, ProfileImportResult decoded, std::string wantedName) -> QFuture<ProfileImportResult> {
             const bool rename = decoded.profiles.size() == 1 && !wantedName.empty();
             ProfileImportResult saved;
             saved.skipped = decoded.skipped;
-            saved.profiles = co_await awaitOn(runInBackground([profiles = decoded.profiles, rename, wantedName] {
+            auto storing = runInBackground([profiles = decoded.profiles, rename, wantedName] {
                 std::vector<TunnelProfile> stored;
                 for (const auto& profile : profiles)
                     stored.push_back(ConfigStore::save(rename ? profile.withName(wantedName) : profile));
                 return stored;
-            }),
-                                              self);
+            });
+            saved.profiles = co_await awaitOn(storing, self);
             co_await awaitOn(self->_afterProfilesChanged(), self);
             co_return saved;
         }(this, decoded, wantedName);
-    }),
-                              this);
+    });
+    co_return co_await awaitOn(written, this);
 }
 
 QFuture<void> AppState::setKelnAccount(std::optional<QString> catalogueUrl, std::optional<QString> accountId)
@@ -300,14 +301,14 @@ QFuture<void> AppState::_setKelnAccount(std::optional<QString> catalogueUrl, std
         source.isKeln = true;
     }
     _removedSources.erase(id);
-    co_await awaitOn(_catalogChain.run<void>([this, source, body]() {
+    auto written = _catalogChain.run<void>([this, source, body]() {
         return [](AppState* self, SubscriptionSource source, std::string body) -> QFuture<void> {
-            const auto refreshed
-                = co_await awaitOn(SubscriptionStore::refresh(source, bodyOf(std::move(body))), self);
+            auto refreshing = SubscriptionStore::refresh(source, bodyOf(std::move(body)));
+            const auto refreshed = co_await awaitOn(refreshing, self);
             co_await awaitOn(self->_storeSource(refreshed.source), self);
         }(this, source, body);
-    }),
-                     this);
+    });
+    co_await awaitOn(written, this);
 
     for (const auto& old : existing)
         if (old.id != id)

@@ -111,12 +111,15 @@ QFuture<void> VpnEngine::_initialize()
         _startPolling();
     }
 
+    // Work is started outside the co_await expressions: a lambda with
+    // captures as a temporary inside one is destroyed twice by this
+    // compiler's coroutine lowering.
     auto guard = _parts.proxyGuard;
-    co_await awaitOn(runInBackground([guard] {
+    auto restore = runInBackground([guard] {
         if (guard->hasPendingRestore())
             guard->restore();
-    }),
-                     this);
+    });
+    co_await awaitOn(restore, this);
     co_await awaitOn(refreshProxyState(), this);
 }
 
@@ -530,7 +533,8 @@ QFuture<void> VpnEngine::removeProfile(TunnelProfile profile)
 {
     if (_activeProfile && _activeProfile->name() == profile.name() && _state == EngineState::connected)
         co_await awaitOn(disconnect(), this);
-    co_await awaitOn(runInBackground([profile] { ConfigStore::remove(profile); }), this);
+    auto removal = runInBackground([profile] { ConfigStore::remove(profile); });
+    co_await awaitOn(removal, this);
     co_await awaitOn(reloadProfiles(), this);
 }
 
@@ -539,7 +543,8 @@ QFuture<void> VpnEngine::removeProfile(TunnelProfile profile)
 QFuture<void> VpnEngine::refreshProxyState()
 {
     auto guard = _parts.proxyGuard;
-    _proxyState = co_await awaitOn(runInBackground([guard] { return guard->inspect(); }), this);
+    auto inspection = runInBackground([guard] { return guard->inspect(); });
+    _proxyState = co_await awaitOn(inspection, this);
     if (_proxyState.server && !_proxyState.alive)
         _lastError = toQString(engine_messages::deadProxyPrefix) + QString::fromStdString(*_proxyState.server)
                    + toQString(engine_messages::deadProxySuffix);
@@ -550,7 +555,8 @@ QFuture<void> VpnEngine::_takeOverSystemProxy()
 {
     if (_manageSystemProxy) {
         auto guard = _parts.proxyGuard;
-        _suspendedProxy = co_await awaitOn(runInBackground([guard] { return guard->suspend(); }), this);
+        auto suspension = runInBackground([guard] { return guard->suspend(); });
+        _suspendedProxy = co_await awaitOn(suspension, this);
     }
     co_await awaitOn(refreshProxyState(), this);
 }
@@ -558,7 +564,8 @@ QFuture<void> VpnEngine::_takeOverSystemProxy()
 QFuture<void> VpnEngine::_releaseSystemProxy()
 {
     auto guard = _parts.proxyGuard;
-    const ProxyRestore restore = co_await awaitOn(runInBackground([guard] { return guard->restoreChecked(); }), this);
+    auto restoring = runInBackground([guard] { return guard->restoreChecked(); });
+    const ProxyRestore restore = co_await awaitOn(restoring, this);
     const auto suspended = std::exchange(_suspendedProxy, std::nullopt);
     // Only a proxy found dead is worth the warning; one the user changed
     // meanwhile is theirs and fine.

@@ -17,15 +17,29 @@ void onSignal(int)
     (void)!::write(stopPipe[1], &byte, 1);
 }
 
+// Puts the default handlers back and closes the pipe.
+class StopWatch : public QSocketNotifier {
+public:
+    explicit StopWatch(int fd) : QSocketNotifier(fd, QSocketNotifier::Read) {}
+    ~StopWatch() override
+    {
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
+        ::close(stopPipe[0]);
+        ::close(stopPipe[1]);
+        stopPipe[0] = stopPipe[1] = -1;
+    }
+};
+
 } // namespace
 
-void watchStopRequests(std::function<void()> onStop)
+std::unique_ptr<QObject> watchStopRequests(std::function<void()> onStop)
 {
     if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
+        return nullptr;
     // A signal only writes a byte; the event loop does the work.
-    auto* notifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [onStop = std::move(onStop)] {
+    auto notifier = std::make_unique<StopWatch>(stopPipe[0]);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [onStop = std::move(onStop)] {
         char buffer[16];
         while (::read(stopPipe[0], buffer, sizeof buffer) > 0) {
         }
@@ -37,6 +51,7 @@ void watchStopRequests(std::function<void()> onStop)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    return notifier;
 }
 
 } // namespace keln::ctl

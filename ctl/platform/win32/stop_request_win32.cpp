@@ -17,12 +17,18 @@ BOOL WINAPI onConsoleEvent(DWORD)
     return TRUE;
 }
 
+class StopWatch : public QObject {
+public:
+    ~StopWatch() override { ::SetConsoleCtrlHandler(onConsoleEvent, FALSE); }
+};
+
 } // namespace
 
-void watchStopRequests(std::function<void()> onStop)
+std::unique_ptr<QObject> watchStopRequests(std::function<void()> onStop)
 {
     stopHandler = std::move(onStop);
     ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    return std::make_unique<StopWatch>();
 }
 
 } // namespace keln::ctl

@@ -80,6 +80,7 @@ RunningService::RunningService(const ServiceFolder& folder)
     env.push_back("KELN_SERVICE_DATA_DIR=" + data().string());
     if (!folder.engineGroup.empty())
         env.push_back("KELN_ENGINE_GID=" + folder.engineGroup);
+    env.insert(env.end(), folder.environment.begin(), folder.environment.end());
     std::vector<char*> argv, envp;
     for (auto& a : args)
         argv.push_back(a.data());
