@@ -40,7 +40,7 @@ TEST_F(DesktopLinksTest, LinkFromPicksTheFirstLinkTrimmedWithItsCase)
         {{}, std::nullopt},
         {{QStringLiteral("--minimized")}, std::nullopt},
         {{QStringLiteral("--minimized"), QStringLiteral("KelnVPN://Auth?T=Ab")}, QStringLiteral("KelnVPN://Auth?T=Ab")},
-        {{QStringLiteral("\xEF\xBB\xBF kelnvpn://x \n")}, QStringLiteral("kelnvpn://x")},
+        {{QStringLiteral("\uFEFF kelnvpn://x \n")}, QStringLiteral("kelnvpn://x")},
         {{QStringLiteral("https://example.org"), QStringLiteral("kelnvpn://b"), QStringLiteral("kelnvpn://c")},
          QStringLiteral("kelnvpn://b")},
         {{QStringLiteral("kelnvpn:/missing-slash")}, std::nullopt},

@@ -86,9 +86,9 @@ TEST_F(HostProcessTest, TwoStartsAtOnceGiveOneWindowAndTheLinkReachesTheInbox)
     clock.start();
     while (!ended && clock.elapsed() < timeoutMs) {
         if (first->waitForFinished(50)) {
-            ended = first.get(), running = second.get(), endedName = "a", runningName = "b";
+            ended = first.get(), running = second.get(), endedName = QStringLiteral("a"), runningName = QStringLiteral("b");
         } else if (second->state() == QProcess::NotRunning) {
-            ended = second.get(), running = first.get(), endedName = "b", runningName = "a";
+            ended = second.get(), running = first.get(), endedName = QStringLiteral("b"), runningName = QStringLiteral("a");
         }
     }
     ASSERT_NE(ended, nullptr);
@@ -124,8 +124,9 @@ TEST_F(HostProcessTest, ASecondStartPassesOnlyLinksUpTo2048Characters)
         EXPECT_EQ(later->exitCode(), 0);
         QFile posted(inbox());
         EXPECT_EQ(posted.exists(), c.posted) << c.length;
-        if (c.posted && posted.open(QIODevice::ReadOnly))
+        if (c.posted && posted.open(QIODevice::ReadOnly)) {
             EXPECT_EQ(QString::fromUtf8(posted.readAll()), link);
+        }
     }
     EXPECT_EQ(first->state(), QProcess::Running);
     stop(*first);

@@ -48,7 +48,7 @@ Item {
 
         function test_power_icon_colour_follows_connection() {
             const off = createButton("disconnected")
-            compare(findChild(off, "powerIcon").color, SoftTheme.onSurfaceVariant)
+            compare(findChild(off, "powerIcon").color, SoftTheme.surfaceVariantText)
             const on = createButton("connected")
             compare(findChild(on, "powerIcon").color, SoftTheme.primary)
         }

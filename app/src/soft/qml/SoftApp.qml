@@ -65,7 +65,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     visible: app.root.failed
                     text: "Не удалось подготовить приложение"
-                    color: SoftTheme.onSurfaceVariant
+                    color: SoftTheme.surfaceVariantText
                 }
                 SoftFilledButton {
                     objectName: "retryButton"

@@ -24,7 +24,7 @@ Rectangle {
     Rectangle {
         anchors.fill: parent
         radius: parent.radius
-        color: SoftTheme.onSurface
+        color: SoftTheme.surfaceText
         opacity: tapArea.pressed ? 0.08 : tapArea.containsMouse ? 0.04 : 0
         visible: card.tappable
     }

@@ -17,7 +17,7 @@ AbstractButton {
     contentItem: SoftText {
         id: label
         text: button.text
-        color: SoftTheme.onPrimary
+        color: SoftTheme.primaryText
         font.pixelSize: 15
         font.bold: true
         horizontalAlignment: Text.AlignHCenter

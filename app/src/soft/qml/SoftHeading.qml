@@ -18,6 +18,6 @@ Column {
         width: parent.width
         visible: text !== ""
         text: parent.subtitle
-        color: SoftTheme.onSurfaceVariant
+        color: SoftTheme.surfaceVariantText
     }
 }

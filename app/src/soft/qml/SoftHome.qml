@@ -16,7 +16,7 @@ Item {
         SoftText {
             anchors.centerIn: parent
             text: "Ваше пространство свободы"
-            color: SoftTheme.onSurfaceVariant
+            color: SoftTheme.surfaceVariantText
         }
         SoftThemeToggle {
             anchors.right: parent.right

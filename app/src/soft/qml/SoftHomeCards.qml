@@ -19,7 +19,7 @@ Column {
             SoftText { text: "Серверы KELN VPN"; font.pixelSize: 18; font.bold: true }
             SoftText {
                 width: parent.width
-                color: SoftTheme.onSurfaceVariant
+                color: SoftTheme.surfaceVariantText
                 text: "Войдите с аккаунтом KELN ID, чтобы получить серверы KELN VPN. Свои подписки можно добавить кнопкой +."
             }
             SoftFilledButton {
@@ -43,7 +43,7 @@ Column {
                 width: 44; height: 44; radius: 14
                 anchors.verticalCenter: parent.verticalCenter
                 color: SoftTheme.primaryContainer
-                SoftIcon { anchors.centerIn: parent; name: "globe"; color: SoftTheme.onPrimaryContainer }
+                SoftIcon { anchors.centerIn: parent; name: "globe"; color: SoftTheme.primaryContainerText }
             }
             Column {
                 id: profileText
@@ -53,7 +53,7 @@ Column {
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
-                SoftText { text: "Выбранный профиль"; font.pixelSize: 12; color: SoftTheme.onSurfaceVariant }
+                SoftText { text: "Выбранный профиль"; font.pixelSize: 12; color: SoftTheme.surfaceVariantText }
                 SoftText {
                     objectName: "profileTitle"
                     width: parent.width
@@ -107,7 +107,7 @@ Column {
             }
             SoftText {
                 width: parent.width
-                color: SoftTheme.onSurfaceVariant
+                color: SoftTheme.surfaceVariantText
                 text: "Повторите подключение или выберите другой профиль."
             }
             SoftTextButton {

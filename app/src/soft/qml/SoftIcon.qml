@@ -6,7 +6,7 @@ Item {
     id: icon
 
     property string name
-    property color color: SoftTheme.onSurfaceVariant
+    property color color: SoftTheme.surfaceVariantText
     property real size: SoftTheme.iconSize
     property real strokeWidth: 2
 

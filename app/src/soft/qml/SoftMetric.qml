@@ -16,7 +16,7 @@ SoftCard {
             SoftText {
                 text: metric.label
                 font.pixelSize: 12
-                color: SoftTheme.onSurfaceVariant
+                color: SoftTheme.surfaceVariantText
             }
         }
         SoftText {

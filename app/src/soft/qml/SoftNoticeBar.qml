@@ -20,7 +20,7 @@ Rectangle {
     width: Math.min(parent.width - 32, 560)
     height: label.implicitHeight + 28
     radius: 12
-    color: SoftTheme.onSurface
+    color: SoftTheme.surfaceText
     opacity: shown ? 1 : 0
     visible: opacity > 0
 

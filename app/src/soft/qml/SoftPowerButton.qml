@@ -86,7 +86,7 @@ Item {
                     name: "power"
                     size: parent.width
                     strokeWidth: 2.2
-                    color: button.connected ? SoftTheme.primary : SoftTheme.onSurfaceVariant
+                    color: button.connected ? SoftTheme.primary : SoftTheme.surfaceVariantText
                 }
 
                 Shape {
@@ -130,14 +130,14 @@ Item {
                 font.pixelSize: Math.max(14, button.size * 0.075)
                 font.bold: true
                 font.letterSpacing: 1.2
-                color: button.connected ? SoftTheme.primary : SoftTheme.onSurface
+                color: button.connected ? SoftTheme.primary : SoftTheme.surfaceText
             }
             SoftText {
                 objectName: "secondLine"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: button.secondLine
                 font.pixelSize: 13
-                color: SoftTheme.onSurfaceVariant
+                color: SoftTheme.surfaceVariantText
             }
         }
     }

@@ -8,7 +8,7 @@ AbstractButton {
     property string iconName
     property string tooltip
     property real diameter: 48
-    property color iconColor: SoftTheme.onSurfaceVariant
+    property color iconColor: SoftTheme.surfaceVariantText
     property color borderColor: SoftTheme.outline
     property real iconSize: SoftTheme.iconSize
 
@@ -22,8 +22,8 @@ AbstractButton {
 
     background: Rectangle {
         radius: width / 2
-        color: button.pressed ? Qt.rgba(SoftTheme.onSurface.r, SoftTheme.onSurface.g, SoftTheme.onSurface.b, 0.1)
-             : button.hovered ? Qt.rgba(SoftTheme.onSurface.r, SoftTheme.onSurface.g, SoftTheme.onSurface.b, 0.05)
+        color: button.pressed ? Qt.rgba(SoftTheme.surfaceText.r, SoftTheme.surfaceText.g, SoftTheme.surfaceText.b, 0.1)
+             : button.hovered ? Qt.rgba(SoftTheme.surfaceText.r, SoftTheme.surfaceText.g, SoftTheme.surfaceText.b, 0.05)
              : "transparent"
         border.width: 1
         border.color: button.borderColor

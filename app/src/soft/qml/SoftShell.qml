@@ -176,7 +176,7 @@ Item {
                     background: Rectangle {
                         radius: 26
                         color: entry.selected ? SoftTheme.secondaryContainer
-                             : entry.hovered ? Qt.rgba(SoftTheme.onSurface.r, SoftTheme.onSurface.g, SoftTheme.onSurface.b, 0.05)
+                             : entry.hovered ? Qt.rgba(SoftTheme.surfaceText.r, SoftTheme.surfaceText.g, SoftTheme.surfaceText.b, 0.05)
                              : "transparent"
                     }
                     contentItem: Row {
@@ -185,7 +185,7 @@ Item {
                         SoftIcon {
                             anchors.verticalCenter: parent.verticalCenter
                             name: entry.modelData.icon
-                            color: entry.selected ? SoftTheme.onSecondaryContainer : SoftTheme.onSurfaceVariant
+                            color: entry.selected ? SoftTheme.secondaryContainerText : SoftTheme.surfaceVariantText
                         }
                         SoftText {
                             anchors.verticalCenter: parent.verticalCenter
@@ -205,7 +205,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 text: "v3.1.4-soft.11"
                 font.pixelSize: 12
-                color: SoftTheme.onSurfaceVariant
+                color: SoftTheme.surfaceVariantText
             }
         }
     }

@@ -1,7 +1,7 @@
 import QtQuick
 
 Text {
-    color: SoftTheme.onSurface
+    color: SoftTheme.surfaceText
     font.family: SoftTheme.fontFamily
     font.pixelSize: 14
     wrapMode: Text.Wrap
