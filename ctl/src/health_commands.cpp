@@ -31,8 +31,7 @@ int health(const std::vector<std::string>& args, CtlIo& io)
     }
     const auto application = ensureApplication();
     const TunnelHealth check(*deployment);
-    const TunnelHealth::Cancellation never{[] { return false; },
-                                           [](std::function<void()>) { return std::function<void()>([] {}); }};
+    AttemptCancellation never;
     const auto& urls = deployment->healthUrls;
     auto result = check.check(never, [&](int probe, const QString& outcome) {
         io.out << urls.at(std::size_t(probe)) << ": " << outcome.toStdString() << '\n';
@@ -45,6 +44,8 @@ int health(const std::vector<std::string>& args, CtlIo& io)
         if (!result.isFinished())
             loop.exec();
     }
+    // Closed connections are released by deferred deletion.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (result.result()) {
         io.out << "healthy\n";
         return exitOk;

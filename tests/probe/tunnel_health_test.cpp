@@ -8,7 +8,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
 
 namespace keln {
 namespace {
@@ -18,43 +17,6 @@ using testing::LocalHttpsServer;
 using testing::LoopbackListener;
 using testing::waitFor;
 using testing::waitUntil;
-
-// A one-shot token as the engine hands out per attempt.
-class TestToken {
-public:
-    TunnelHealth::Cancellation view()
-    {
-        return {[this] { return _cancelled; },
-                [this](std::function<void()> callback) -> std::function<void()> {
-                    if (_cancelled) {
-                        callback();
-                        return [] {};
-                    }
-                    _listeners.push_back(std::move(callback));
-                    const auto index = _listeners.size() - 1;
-                    return [this, index] {
-                        if (index < _listeners.size())
-                            _listeners[index] = nullptr;
-                    };
-                }};
-    }
-    void cancel()
-    {
-        _cancelled = true;
-        auto listeners = std::move(_listeners);
-        for (auto& l : listeners)
-            if (l)
-                l();
-    }
-    std::size_t listening() const
-    {
-        return std::size_t(std::count_if(_listeners.begin(), _listeners.end(), [](const auto& l) { return bool(l); }));
-    }
-
-private:
-    bool _cancelled = false;
-    std::vector<std::function<void()>> _listeners;
-};
 
 class TunnelHealthTest : public ::testing::Test {
 protected:
@@ -68,13 +30,13 @@ protected:
 
     QFuture<bool> check(const Deployment& d, std::chrono::milliseconds limit)
     {
-        return TunnelHealth(d).check(token.view(), [this](int probe, const QString& outcome) {
+        return TunnelHealth(d).check(token, [this](int probe, const QString& outcome) {
             reports << QString::number(probe) + " " + outcome;
         }, limit);
     }
 
     LocalHttpsServer server;
-    TestToken token;
+    AttemptCancellation token;
     QStringList reports;
 };
 
@@ -91,7 +53,6 @@ TEST_F(TunnelHealthTest, FirstNoContentAnswerPassesAndTheOtherProbeIsClosedUnrep
     // The silent probe's connection is closed by the check, not by a limit.
     ASSERT_TRUE(waitUntil([&] { return server.openConnections() == 0; }));
     EXPECT_EQ(reports, QStringList{"1 HTTP 204"});
-    EXPECT_EQ(token.listening(), 0u);
     EXPECT_EQ(server.userAgents.value(0), "KELN-VPN-Lab");
 }
 

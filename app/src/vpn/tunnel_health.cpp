@@ -29,7 +29,7 @@ public:
 
     QFuture<bool> future() { return _promise.future(); }
 
-    void start(const Deployment& deployment, const TunnelHealth::Cancellation& token, std::chrono::milliseconds limit)
+    void start(const Deployment& deployment, AttemptCancellation& token, std::chrono::milliseconds limit)
     {
         const auto& urls = deployment.healthUrls;
         _running = int(urls.size());
@@ -143,7 +143,7 @@ TunnelHealth::TunnelHealth(const Deployment& deployment)
 {
 }
 
-QFuture<bool> TunnelHealth::check(const Cancellation& token, Report report, std::chrono::milliseconds limit) const
+QFuture<bool> TunnelHealth::check(AttemptCancellation& token, Report report, std::chrono::milliseconds limit) const
 {
     if (token.isCancelled())
         return QtFuture::makeReadyFuture(false);

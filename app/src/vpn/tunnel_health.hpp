@@ -2,6 +2,7 @@
 // Proves that the internet is reachable through a freshly started tunnel:
 // two connectivity-check addresses are fetched at once, directly (no proxy),
 // and the first "204" passes the check.
+#include "attempt_cancellation.hpp"
 #include "core/deployment.hpp"
 
 #include <QFuture>
@@ -14,12 +15,6 @@ namespace keln {
 
 class TunnelHealth {
 public:
-    // What the check needs of the attempt's cancellation token.
-    struct Cancellation {
-        std::function<bool()> isCancelled;
-        // Registers a callback; returns the function that removes it.
-        std::function<std::function<void()>(std::function<void()>)> listen;
-    };
     // Probe index and "HTTP 204", "HTTP 302", "unavailable" or "timeout";
     // at most once per probe and never after the result is decided.
     using Report = std::function<void(int probe, const QString& outcome)>;
@@ -27,7 +22,7 @@ public:
     explicit TunnelHealth(const Deployment& deployment = Deployment::current());
 
     // Resolves on the calling thread's event loop within `limit`.
-    QFuture<bool> check(const Cancellation& token, Report report, std::chrono::milliseconds limit) const;
+    QFuture<bool> check(AttemptCancellation& token, Report report, std::chrono::milliseconds limit) const;
 
 private:
     const Deployment& _deployment;
