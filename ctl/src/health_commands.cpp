@@ -1,5 +1,6 @@
 #include "health_commands.hpp"
 
+#include "event_loop_application.hpp"
 #include "usage_error.hpp"
 
 #include <core/deployment.hpp>
@@ -16,17 +17,6 @@ namespace keln::ctl {
 namespace {
 
 using namespace std::chrono_literals;
-
-// The check runs on an event loop; the command-line client has none of its own.
-std::unique_ptr<QCoreApplication> ensureApplication()
-{
-    if (QCoreApplication::instance() != nullptr)
-        return nullptr;
-    static int argc = 1;
-    static char name[] = "kelnvpn-ctl";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QCoreApplication>(argc, argv);
-}
 
 int health(const std::vector<std::string>& args, CtlIo& io)
 {

@@ -6,6 +6,7 @@
 #ifdef KELN_CTL_APP_COMMANDS
 #include "health_commands.hpp"
 #include "service_commands.hpp"
+#include "up_command.hpp"
 #endif
 
 namespace keln::ctl {
@@ -18,6 +19,7 @@ void registerCommands(CommandLine& commandLine)
 #ifdef KELN_CTL_APP_COMMANDS
     addHealthCommands(commandLine);
     addServiceCommands(commandLine);
+    addUpCommand(commandLine);
 #endif
 }
 

@@ -12,6 +12,8 @@
 // Without "exitCode" it stays alive until it is stopped.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -114,7 +116,19 @@ int main(int argc, char** argv)
     std::ifstream in(argv[3], std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto document = nlohmann::json::parse(text, nullptr, false);
-    const auto standIn = document.is_object() && document.contains("standIn") ? document["standIn"] : nlohmann::json::object();
+    auto standIn = document.is_object() && document.contains("standIn") ? document["standIn"] : nlohmann::json::object();
+    if (!document.is_object() || !document.contains("standIn")) {
+        if (const char* behaviour = std::getenv("KELN_STAND_IN_BEHAVIOUR")) {
+            std::ifstream file(behaviour, std::ios::binary);
+            const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const auto parsed = nlohmann::json::parse(content, nullptr, false);
+            // Members named after the program ("sing-box", "xray") give each
+            // engine a behaviour of its own.
+            const std::string program = std::filesystem::path(argv[0]).stem().string();
+            if (parsed.is_object())
+                standIn = parsed.contains(program) && parsed[program].is_object() ? parsed[program] : parsed;
+        }
+    }
 
     if (standIn.contains("pidFile"))
         std::ofstream(standIn["pidFile"].get<std::string>()) << keln_getpid() << "\n";
@@ -124,6 +138,10 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     if (standIn.contains("exitCode"))
         return standIn["exitCode"].get<int>();
+    if (standIn.contains("exitAfterMs")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(standIn["exitAfterMs"].get<int>()));
+        return 1;
+    }
 #ifndef _WIN32
     if (standIn.contains("tun"))
         serveTun(standIn["tun"].get<std::string>());

@@ -120,29 +120,31 @@ std::optional<std::string> ProxyGuard::suspend()
     return address;
 }
 
-std::optional<std::string> ProxyGuard::restore()
+ProxyRestore ProxyGuard::restoreChecked()
 {
     auto backup = _readBackup();
     if (!backup)
-        return std::nullopt;
+        return {};
     const auto now = _settings->server();
     if (now && !now->empty() && *now != *backup) {
         // Changed by the user or another program meanwhile: theirs wins.
         _clearBackup();
-        return std::nullopt;
+        return {};
     }
     if (!_alive(*backup, 700ms)) {
         // Switching a dead local proxy back on would leave the browser offline.
         _clearBackup();
         _settings->notifyChanged();
-        return std::nullopt;
+        return {std::nullopt, true};
     }
     if (!_settings->setEnabled(true))
-        return std::nullopt;
+        return {};
     _clearBackup();
     _settings->notifyChanged();
-    return backup;
+    return {std::move(backup), false};
 }
+
+std::optional<std::string> ProxyGuard::restore() { return restoreChecked().restored; }
 
 bool ProxyGuard::hasPendingRestore()
 {

@@ -15,6 +15,13 @@
 
 namespace keln {
 
+// What a restore did: the address switched back on, and whether it stayed
+// off because it no longer answers (rather than because the user changed it).
+struct ProxyRestore {
+    std::optional<std::string> restored;
+    bool foundDead = false;
+};
+
 struct ProxyState {
     std::optional<std::string> server; // the enabled proxy, none without one
     bool alive = true;
@@ -37,6 +44,7 @@ public:
     // The address switched back on, or none. A failed switch keeps the backup
     // so that the next start tries again.
     std::optional<std::string> restore();
+    ProxyRestore restoreChecked();
     bool hasPendingRestore();
 
     // "127.0.0.1", "localhost" or "[::1]" anywhere in the address.

@@ -1,0 +1,66 @@
+#include "main.hpp"
+
+#include "core/desktop_links.hpp"
+#include "core/file_system_error.hpp"
+#include "core/launch_at_startup.hpp"
+#include "core/settings_store.hpp"
+#include "soft/soft_app_root.hpp"
+#include "soft/soft_launch.hpp"
+#include "window_behaviour.hpp"
+#include "window_manager.hpp"
+#include "window_size.hpp"
+
+#include <QDebug>
+#include <QThreadPool>
+
+#include <cstdio>
+
+namespace keln {
+namespace {
+
+// The program cannot run without its data folder; saying nothing would look
+// like another instance answering.
+constexpr const char* dataFolderFailure = "Не удалось запустить KELN VPN: папка данных недоступна.";
+
+void registerDesktopEntries()
+{
+    QThreadPool::globalInstance()->start([] {
+        DesktopLinks::registerScheme();
+        if (!LaunchAtStartup::apply(SettingsStore::load()->getBool(settings_keys::launchAtStartup)))
+            qWarning() << "the start-up entry could not be written";
+    });
+}
+
+} // namespace
+
+std::optional<int> main(const QStringList& arguments, host::WindowManager& window, host::ScreenInfo& screens,
+                        host::TrayIcon& tray)
+{
+    const bool minimized = arguments.contains(QStringLiteral("--minimized"));
+    try {
+        if (!DesktopLinks::claim(arguments))
+            return 0;
+    } catch (const FileSystemError& error) {
+        qCritical().noquote() << "instance lock:" << error.what();
+        std::fprintf(stderr, "%s\n", dataFolderFailure);
+        return 1;
+    }
+    registerDesktopEntries();
+
+    const host::WindowOptions options{_windowSize(screens), QSize(420, 560), QColor::fromRgba(0xFF060A09u),
+                                      QStringLiteral("KELN VPN"), true};
+    window.waitUntilReadyToShow(options, [&window, minimized] {
+        if (minimized)
+            return;
+        window.show();
+        window.focus();
+    });
+
+    SoftAppRoot* root = launchSoftApp(window);
+    if (!root)
+        return 1;
+    new WindowBehaviour(window, tray, root->appState(), root);
+    return std::nullopt;
+}
+
+} // namespace keln

@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+
+// The application root: the start screen until loading succeeded, then the
+// shell for the life of the window.
+Item {
+    id: app
+
+    // The loading state and the long-lived objects (SoftAppRoot).
+    required property QtObject root
+
+    Binding { target: SoftTheme; property: "dark"; value: app.root.dark }
+    Binding { target: SoftTheme; property: "reduceMotion"; value: app.root.reduceMotion }
+
+    Connections {
+        target: SoftThemeSwitch
+        function onRequested(dark) { app.root.setDark(dark) }
+    }
+
+    Rectangle { anchors.fill: parent; color: SoftTheme.background }
+
+    Loader {
+        id: content
+        anchors.fill: parent
+        sourceComponent: app.root.loaded ? shell : startScreen
+    }
+
+    Component {
+        id: shell
+        SoftShell {
+            objectName: "shell"
+            appState: app.root.appState
+            home: app.root.home
+        }
+    }
+
+    Component {
+        id: startScreen
+        Item {
+            objectName: "startScreen"
+            Column {
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 360)
+                spacing: 16
+                Image {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    source: "assets/logo_mark.png"
+                    width: 48; height: 48
+                    sourceSize: Qt.size(96, 96)
+                }
+                SoftText {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "KELN VPN"
+                    font.pixelSize: 22
+                    font.bold: true
+                }
+                SoftBusyIndicator {
+                    objectName: "startProgress"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: !app.root.failed
+                }
+                SoftText {
+                    objectName: "startFailure"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    visible: app.root.failed
+                    text: "Не удалось подготовить приложение"
+                    color: SoftTheme.surfaceVariantText
+                }
+                SoftFilledButton {
+                    objectName: "retryButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: app.root.failed
+                    text: "Повторить"
+                    onClicked: app.root.load()
+                }
+            }
+        }
+    }
+
+    SoftNoticeBar { objectName: "noticeBar" }
+}

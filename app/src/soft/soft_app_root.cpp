@@ -1,0 +1,82 @@
+#include "soft/soft_app_root.hpp"
+
+#include "soft/soft_home_model.hpp"
+#include "state/app_state.hpp"
+
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace keln {
+namespace {
+
+// Qt of this generation reports no colour scheme; a dark window colour in the
+// system palette means the desktop is dark.
+bool systemIsDark()
+{
+    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+} // namespace
+
+SoftAppRoot::SoftAppRoot(QObject* parent)
+    : QObject(parent)
+    , _preferences(std::make_unique<SoftPreferences>())
+    , _appState(std::make_unique<AppState>())
+    , _home(std::make_unique<SoftHomeModel>(*_appState))
+    , _steps(new StartupSteps(this))
+{
+    _steps->add(QStringLiteral("preferences"), [this] {
+        _preferences->load();
+        return QtFuture::makeReadyFuture();
+    });
+    _steps->add(QStringLiteral("application state"), [this] { return _appState->initialize(); });
+
+    connect(_preferences.get(), &SoftPreferences::changed, this, &SoftAppRoot::changed);
+    connect(_steps, &StartupSteps::changed, this, [this] {
+        // Once the shell is up it stays, whatever happens later.
+        if (_steps->finished())
+            _loaded = true;
+        emit changed();
+    });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        _appState->setForeground(state == Qt::ApplicationActive);
+    });
+}
+
+SoftAppRoot::~SoftAppRoot()
+{
+    _appState->dispose();
+}
+
+bool SoftAppRoot::dark() const
+{
+    switch (_preferences->theme()) {
+    case SoftPreferences::ThemeMode::dark: return true;
+    case SoftPreferences::ThemeMode::light: return false;
+    case SoftPreferences::ThemeMode::system: return systemIsDark();
+    }
+    return true;
+}
+
+QObject* SoftAppRoot::appStateObject() const
+{
+    return _appState.get();
+}
+
+QObject* SoftAppRoot::homeObject() const
+{
+    return _home.get();
+}
+
+void SoftAppRoot::load()
+{
+    _steps->run();
+}
+
+void SoftAppRoot::setDark(bool dark)
+{
+    _preferences->setTheme(dark ? SoftPreferences::ThemeMode::dark : SoftPreferences::ThemeMode::light)
+        .onFailed(this, [this] { emit notice(QStringLiteral("Не удалось сохранить тему")); });
+}
+
+} // namespace keln

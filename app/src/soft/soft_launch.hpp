@@ -1,0 +1,14 @@
+#pragma once
+
+namespace keln {
+
+namespace host {
+class WindowManager;
+}
+class SoftAppRoot;
+
+// Creates the root and shows its screens in the host's window; nothing when
+// the screens could not be loaded.
+SoftAppRoot* launchSoftApp(host::WindowManager& window);
+
+} // namespace keln

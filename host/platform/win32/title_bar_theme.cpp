@@ -1,0 +1,36 @@
+#include "platform/title_bar_theme.hpp"
+
+#include <windows.h>
+#include <dwmapi.h>
+
+namespace keln::host {
+namespace {
+
+// The immersive-dark-mode attribute of the window manager.
+constexpr DWORD darkModeAttribute = 20;
+
+} // namespace
+
+void applyTitleBarTheme(void* nativeWindow)
+{
+    DWORD light = 0;
+    DWORD size = sizeof light;
+    if (::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                       L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size)
+        != ERROR_SUCCESS)
+        return;
+    const BOOL dark = light == 0 ? TRUE : FALSE;
+    ::DwmSetWindowAttribute(static_cast<HWND>(nativeWindow), darkModeAttribute, &dark, sizeof dark);
+}
+
+bool isThemeChangeMessage(const void* message)
+{
+    const auto* msg = static_cast<const MSG*>(message);
+    if (msg->message == WM_DWMCOLORIZATIONCOLORCHANGED)
+        return true;
+    // Switching the app mode arrives as a setting change named ImmersiveColorSet.
+    return msg->message == WM_SETTINGCHANGE && msg->lParam
+        && ::lstrcmpiW(reinterpret_cast<LPCWSTR>(msg->lParam), L"ImmersiveColorSet") == 0;
+}
+
+} // namespace keln::host

@@ -1,0 +1,63 @@
+#include "tray_icon.hpp"
+
+#include <QIcon>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace keln::host {
+
+TrayIcon::TrayIcon(QObject* parent)
+    : QObject(parent)
+    , _menu(std::make_unique<QMenu>())
+    , _icon(new QSystemTrayIcon(this))
+{
+    _icon->setContextMenu(_menu.get());
+    connect(_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            emit activated();
+    });
+}
+
+TrayIcon::~TrayIcon() = default;
+
+bool TrayIcon::isAvailable()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void TrayIcon::setIcon(const QString& resource)
+{
+    _icon->setIcon(QIcon(resource));
+}
+
+void TrayIcon::setToolTip(const QString& text)
+{
+    _icon->setToolTip(text);
+}
+
+void TrayIcon::setMenu(const QVector<TrayMenuEntry>& entries)
+{
+    _menu->clear();
+    for (const TrayMenuEntry& entry : entries) {
+        QAction* action = _menu->addAction(entry.label);
+        action->setEnabled(entry.enabled);
+        connect(action, &QAction::triggered, this, [this, key = entry.key] { emit menuEntryChosen(key); });
+    }
+}
+
+void TrayIcon::show()
+{
+    _icon->show();
+}
+
+void TrayIcon::hide()
+{
+    _icon->hide();
+}
+
+bool TrayIcon::isVisible() const
+{
+    return _icon->isVisible();
+}
+
+} // namespace keln::host

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Renders the shell and the connection screen in every state, light and dark,
+# to PNG files: scripts/screenshots.sh [OUTPUT_FOLDER] (default
+# build/screenshots). Off screen, so no display is needed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out="${1:-build/screenshots}"
+cmake --preset debug >/dev/null
+cmake --build --preset debug -j2 --target kelnvpn-screenshots
+QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" ASAN_OPTIONS=detect_leaks=0 \
+  build/debug/tests/soft/kelnvpn-screenshots "$out"

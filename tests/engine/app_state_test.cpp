@@ -1,0 +1,244 @@
+// The application state over the real engine, service and stores:
+// sessions in the history, and the subscription operations against a local
+// provider that counts its requests.
+#include "engine_fixture.hpp"
+
+#include "await_future.hpp"
+#include "core/app_paths.hpp"
+#include "state/app_state.hpp"
+#include "vpn/config_parse_exception.hpp"
+#include "vpn/config_store.hpp"
+#include "vpn/session_log.hpp"
+#include "vpn/subscription_store.hpp"
+
+#include <QFile>
+
+using namespace keln;
+using namespace keln::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+AppState::Parts appParts(VpnEngine::Parts engine)
+{
+    AppState::Parts parts;
+    parts.engine = std::move(engine);
+    parts.timing.publicIpPause = 10ms;
+    return parts;
+}
+
+std::string failureOf(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const ConfigParseException& error) {
+        return error.message();
+    }
+    return "<no failure>";
+}
+
+const QByteArray providerList = "vless://5c1e0a52-4d35-4f0e-9d1a-0c6b1f3c8a11@de.example.net:443?security=tls&type=ws"
+                                "#DE-1\n"
+                                "vless://5c1e0a52-4d35-4f0e-9d1a-0c6b1f3c8a11@nl.example.net:443?security=tls&type=ws"
+                                "#NL-1\n";
+
+} // namespace
+
+class AppStateWithService : public EngineWithService {
+protected:
+    void SetUp() override
+    {
+        ConfigStore::save(TunnelProfile::parse(wireguardProfile, std::string_view("Home server")));
+        state = std::make_unique<AppState>(appParts(parts()));
+        awaitFuture(state->initialize());
+        ASSERT_EQ(state->locations().size(), 1u);
+    }
+    void TearDown() override
+    {
+        if (state && state->status() != VpnStatus::disconnected)
+            awaitFuture(state->disconnect());
+    }
+
+    std::unique_ptr<AppState> state;
+};
+
+TEST_F(AppStateWithService, ASessionLongerThanFourSecondsLandsInTheHistory)
+{
+    awaitFuture(state->connect(state->locations().front()));
+    ASSERT_EQ(state->status(), VpnStatus::connected) << state->lastErrorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return state->sessionDuration() > 5s; }, 10000));
+    awaitFuture(state->disconnect());
+
+    ASSERT_TRUE(waitUntil([&] { return !state->sessions().isEmpty(); }, 5000));
+    const auto record = state->sessions().front();
+    EXPECT_EQ(record.serverId, "Home server");
+    EXPECT_GE(record.duration, 5);
+    EXPECT_FALSE(record.interrupted);
+    EXPECT_EQ(SessionLog::load().size(), 1);
+}
+
+TEST_F(AppStateWithService, AShortSessionIsNotRecorded)
+{
+    awaitFuture(state->connect(state->locations().front()));
+    ASSERT_EQ(state->status(), VpnStatus::connected);
+    awaitFuture(state->disconnect());
+
+    EXPECT_EQ(state->status(), VpnStatus::disconnected);
+    EXPECT_FALSE(QFile::exists(AppPaths::data(SessionLog::fileName)));
+    EXPECT_TRUE(state->sessions().isEmpty());
+}
+
+TEST_F(AppStateWithService, TheSettingsWhitelistAndTheKillSwitchSentAtStart)
+{
+    state->setBoolSetting("autoConnect", true);
+    int notifications = 0;
+    QObject::connect(state.get(), &AppState::changed, [&] { ++notifications; });
+    state->setBoolSetting("killSwitch", true);
+    state->setBoolSetting("routingMode", true);
+    EXPECT_EQ(notifications, 0);
+    EXPECT_TRUE(state->autoConnect());
+    EXPECT_FALSE(state->killSwitch());
+    EXPECT_NE(serviceStatus().find("killswitch=0"), std::string::npos);
+}
+
+// ------------------------------------------------------------ subscriptions
+
+class Subscriptions : public ::testing::Test {
+protected:
+    Subscriptions()
+    {
+        qputenv("KELN_SERVICE_ENDPOINT", home.root().toUtf8() + "/no-service.sock");
+        restart();
+    }
+
+    // A fresh state over the same files, as after a restart of the program.
+    void restart()
+    {
+        state.reset();
+        AppState::Parts parts;
+        parts.engine.deployment.publicIpUrls = {provider.url("/ip").toStdString()};
+        parts.timing.publicIpPause = 10ms;
+        state = std::make_unique<AppState>(parts);
+        awaitFuture(state->initialize());
+    }
+
+    int requestsFor(const QByteArray& path) const
+    {
+        return int(std::count_if(provider.requests().begin(), provider.requests().end(),
+                                 [&](const TestRequest& request) { return request.path == path; }));
+    }
+
+    TempDataHome home;
+    HttpsTestServer provider{test_environment::certificates().serverCertificateFile(),
+                             test_environment::certificates().serverKeyFile(), [](const TestRequest& request) {
+                                 if (request.path == "/slow")
+                                     return TestResponse{200, {}, providerList, 300ms, 64};
+                                 if (request.path == "/broken")
+                                     return TestResponse{404, {}, "gone"};
+                                 if (request.path == "/ip")
+                                     return TestResponse{200, {}, "203.0.113.7"};
+                                 return TestResponse{200, {}, providerList};
+                             }};
+    std::unique_ptr<AppState> state;
+};
+
+TEST_F(Subscriptions, ADoubleRefreshFetchesOnce)
+{
+    const auto source = SubscriptionStore::source(provider.url("/list").toStdString(), "Provider");
+    auto first = state->refreshSubscription(source);
+    auto second = state->refreshSubscription(source);
+    EXPECT_TRUE(state->refreshingSubscriptions());
+
+    EXPECT_EQ(awaitFuture(first).profiles.size(), 2u);
+    EXPECT_EQ(awaitFuture(second).profiles.size(), 2u);
+    EXPECT_EQ(requestsFor("/list"), 1);
+    EXPECT_FALSE(state->refreshingSubscriptions());
+    ASSERT_EQ(state->subscriptions().size(), 1u);
+    EXPECT_EQ(state->locations().size(), 2u);
+    EXPECT_EQ(awaitFuture(SubscriptionStore::load()).size(), 1u);
+}
+
+TEST_F(Subscriptions, RemovingASourceWhileItIsFetchedKeepsItRemoved)
+{
+    const auto source = SubscriptionStore::source(provider.url("/slow").toStdString(), "Slow");
+    auto refresh = state->refreshSubscription(source);
+    ASSERT_TRUE(waitUntil([&] { return requestsFor("/slow") == 1; }));
+
+    awaitFuture(state->removeSubscription(source));
+
+    EXPECT_EQ(failureOf([&] { awaitFuture(refresh); }), "Подписка удалена.");
+    EXPECT_TRUE(state->subscriptions().empty());
+    EXPECT_TRUE(awaitFuture(SubscriptionStore::load()).empty());
+    EXPECT_TRUE(ConfigStore::load().empty());
+}
+
+TEST_F(Subscriptions, OneFailingSourceOfThreeIsSummarised)
+{
+    for (const char* path : {"/a", "/b"})
+        awaitFuture(state->importHubText(provider.url(path), QString::fromLatin1(path + 1)));
+    // A source whose provider has gone away since, between the two.
+    auto listed = state->subscriptions();
+    listed.insert(listed.begin() + 1, SubscriptionStore::source(provider.url("/broken").toStdString(), "broken"));
+    awaitFuture(SubscriptionStore::save(listed));
+    restart();
+    ASSERT_EQ(state->subscriptions().size(), 3u);
+
+    EXPECT_EQ(failureOf([&] { awaitFuture(state->refreshSubscriptions()); }),
+              "Не удалось обновить подписку. Прежние профили сохранены.");
+    EXPECT_EQ(state->subscriptionErrorText(), "Не удалось обновить 1 подписок. Сохранён прежний список.");
+    EXPECT_EQ(requestsFor("/a"), 2);
+    EXPECT_EQ(requestsFor("/b"), 2);
+    EXPECT_EQ(state->subscriptions().size(), 3u);
+    EXPECT_EQ(state->locations().size(), 4u);
+}
+
+TEST_F(Subscriptions, AnAutomaticRunWithinHalfAnHourFetchesNothing)
+{
+    awaitFuture(state->importHubText("  " + provider.url("/list"), "Provider"));
+    ASSERT_EQ(requestsFor("/list"), 1);
+
+    EXPECT_EQ(awaitFuture(state->refreshSubscriptions(true)), 0);
+    EXPECT_EQ(requestsFor("/list"), 1);
+    EXPECT_EQ(awaitFuture(state->refreshSubscriptions(false)), 2);
+    EXPECT_EQ(requestsFor("/list"), 2);
+}
+
+TEST_F(Subscriptions, PastedLinksBecomeProfilesAndOneLinkTakesTheName)
+{
+    const auto one = awaitFuture(state->importHubText(QString::fromUtf8(providerList.split('\n').front()), " Мой "));
+    ASSERT_EQ(one.profiles.size(), 1u);
+    EXPECT_EQ(one.profiles.front().name(), "Мой");
+    const auto both = awaitFuture(state->importHubText(QString::fromUtf8(providerList + "trojan://x@y:1\n"), "Ignored"));
+    EXPECT_EQ(both.profiles.size(), 2u);
+    EXPECT_EQ(both.skipped, 1u);
+    EXPECT_EQ(state->locations().size(), 3u);
+}
+
+TEST_F(Subscriptions, TheCatalogueMovesToANewAddressInPlace)
+{
+    awaitFuture(state->setKelnAccount(provider.url("/list"), QStringLiteral("42")));
+    ASSERT_EQ(state->subscriptions().size(), 1u);
+    const auto before = state->subscriptions().front();
+    EXPECT_EQ(before.id, "keln-account-42");
+    EXPECT_TRUE(before.isKeln);
+    EXPECT_TRUE(state->locations().front().managedByKeln);
+
+    // Same account, same address, refreshed minutes ago: nothing fetched.
+    awaitFuture(state->setKelnAccount(provider.url("/list"), QStringLiteral("42")));
+    EXPECT_EQ(requestsFor("/list"), 1);
+
+    // A new address that fails leaves the catalogue as it was.
+    EXPECT_ANY_THROW(awaitFuture(state->setKelnAccount(provider.url("/broken"), QStringLiteral("42"))));
+    EXPECT_EQ(state->subscriptions().front().profileIds, before.profileIds);
+
+    awaitFuture(state->setKelnAccount(provider.url("/other"), QStringLiteral("42")));
+    ASSERT_EQ(state->subscriptions().size(), 1u);
+    EXPECT_EQ(state->subscriptions().front().profileIds, before.profileIds);
+    EXPECT_EQ(state->subscriptions().front().url, provider.url("/other").toStdString());
+    EXPECT_EQ(ConfigStore::load().size(), 2u);
+
+    // Signed out: the catalogue and its profiles go.
+    awaitFuture(state->setKelnAccount(std::nullopt, std::nullopt));
+    EXPECT_TRUE(state->subscriptions().empty());
+    EXPECT_TRUE(ConfigStore::load().empty());
+}

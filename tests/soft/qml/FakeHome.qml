@@ -1,0 +1,10 @@
+import QtQuick
+
+QtObject {
+    property string profileTitle: "Выберите профиль"
+    property bool invitationVisible: true
+    property string rateText: "—"
+    property string transferredText: "—"
+    property int opened: 0
+    function openProfiles() { opened += 1 }
+}

@@ -1,0 +1,97 @@
+// Renders the shell and the connection screen in every state, light and
+// dark, to PNG files: kelnvpn-screenshots OUTPUT_FOLDER
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Keln_SoftPlugin)
+
+namespace {
+
+struct Shot {
+    const char* name;
+    QSize size;
+    bool loaded;
+    bool failed;
+    const char* status;
+    const char* error;
+    bool drawer;
+};
+
+const Shot shots[] = {
+    {"start-loading", {1100, 700}, false, false, "disconnected", "", false},
+    {"start-failed", {1100, 700}, false, true, "disconnected", "", false},
+    {"home-disconnected", {1100, 700}, true, false, "disconnected", "", false},
+    {"home-connecting", {1100, 700}, true, false, "connecting", "", false},
+    {"home-connected", {1100, 700}, true, false, "connected", "", false},
+    {"home-disconnecting", {1100, 700}, true, false, "disconnecting", "", false},
+    {"home-failed", {1100, 700}, true, false, "disconnected", "Сервер не отвечает", false},
+    {"home-narrow-disconnected", {480, 860}, true, false, "disconnected", "", false},
+    {"home-narrow-connected", {480, 860}, true, false, "connected", "", false},
+    {"shell-drawer", {1100, 700}, true, false, "connected", "", true},
+};
+
+// Lets bindings, layouts and the drawer settle, then waits for a new frame.
+QImage render(QQuickView& view)
+{
+    QEventLoop settle;
+    QTimer::singleShot(400, &settle, &QEventLoop::quit);
+    settle.exec();
+    return view.grabWindow();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kelnvpn-screenshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.path());
+
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(QUrl(QStringLiteral("qrc:/screenshots/Scene.qml")));
+    if (view.status() != QQuickView::Ready) {
+        for (const auto& error : view.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+        return 1;
+    }
+    view.show();
+    QQuickItem* scene = view.rootObject();
+    int written = 0;
+    for (const bool dark : {false, true}) {
+        for (const Shot& shot : shots) {
+            view.resize(shot.size);
+            scene->setProperty("drawerOpen", false);
+            scene->setProperty("dark", dark);
+            scene->setProperty("loaded", shot.loaded);
+            scene->setProperty("failed", shot.failed);
+            scene->setProperty("status", QString::fromUtf8(shot.status));
+            scene->setProperty("lastError", QString::fromUtf8(shot.error));
+            scene->setProperty("drawerOpen", shot.drawer);
+            const QString file = out.filePath(QStringLiteral("%1-%2.png")
+                                                  .arg(QString::fromLatin1(shot.name),
+                                                       dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            if (!render(view).save(file)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+                return 1;
+            }
+            ++written;
+        }
+    }
+    std::printf("%d screenshots in %s\n", written, qPrintable(out.path()));
+    return 0;
+}
