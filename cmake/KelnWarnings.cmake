@@ -12,3 +12,8 @@ if(WIN32)
   # Unicode entry points everywhere; the Windows layers speak UTF-16.
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 takes std::string's own inlined copies for overlapping ones in
+  # optimised builds (-Wrestrict false positives, GCC bug 105329).
+  add_compile_options(-Wno-restrict)
+endif()

@@ -27,11 +27,10 @@ run() { # name, program, arguments...
 rc() { cat "$work/$1.rc"; }
 out_has() { grep -qF -- "$2" "$work/$1.out"; }
 err_has() { grep -qF -- "$2" "$work/$1.err"; }
-# The service manager's view of the service.
-service_state() {
-  wine sc query KelnVpnService >"$work/sc.out" 2>/dev/null </dev/null
-  tr -d '\r' <"$work/sc.out"
-}
+# The service manager's view: fails when there is no such service.
+service_query() { wine sc query KelnVpnService >"$work/sc.out" 2>&1 </dev/null; }
+service_running() { service_query && grep -q RUNNING "$work/sc.out"; }
+service_absent() { ! service_query; }
 
 program_dir="$WINEPREFIX/drive_c/Program Files/KELN VPN"
 program_win='C:\Program Files\KELN VPN'
@@ -50,7 +49,7 @@ check "silent install exits with 0" test "$(rc install)" = 0
 check "the program folder holds the service" test -f "$program_dir/KelnVpnService.exe"
 check "the program folder holds the client" test -f "$program_dir/kelnvpn-ctl.exe"
 check "the program folder holds the uninstaller" test -f "$program_dir/Uninstall.exe"
-check "the service is running" grep -q RUNNING <(service_state)
+check "the service is running" service_running
 
 run ping "$program_win\\kelnvpn-ctl.exe" ping
 check "installed client: ping answers OK" test "$(rc ping)" = 0
@@ -72,7 +71,7 @@ rm -rf "$WINEPREFIX/drive_c/elsewhere"
 cp "$program_dir/Uninstall.exe" "$work/Uninstall.exe"
 run uninstall "$work/Uninstall.exe" /S "_?=$program_win"
 check "silent uninstall exits with 0" test "$(rc uninstall)" = 0
-check "the service is gone" bash -c "! grep -q KelnVpnService <(wine sc query KelnVpnService 2>/dev/null </dev/null | tr -d '\r' | grep -v FAILED)"
+check "the service is gone" service_absent
 check "the program folder is gone" test ! -e "$program_dir"
 check "the user's data folder stays" test -f "$data_dir/settings.json"
 

@@ -61,10 +61,8 @@ std::string profileSlug(std::string_view name)
         *it = '_';
     if (slug.empty())
         return "tunnel";
-    // A new string rather than insert(0, ...): GCC 12 at -O3 warns falsely
-    // (-Wrestrict) about the in-place move.
     if (isDeviceName(slug))
-        slug = "_" + slug;
+        slug.insert(0, "_");
     return slug;
 }
 
