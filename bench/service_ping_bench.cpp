@@ -1,11 +1,13 @@
-// One PING round trip through the real service (connect, request, reply,
-// close, with the sender check on) against the same round trip with a bare
-// Unix-socket server that answers at once. Goal: the service within 1.5x.
+// Round trips through the real service (connect, request, reply, close, with
+// the sender check on) against the same round trip with a bare Unix-socket
+// server that answers at once. Goals: PING within 1.5x, STATUS with a running
+// engine within 2x.
 #include "integration/running_service.hpp"
 #include "integration/service_client.hpp"
 
 #include <csignal>
 #include <benchmark/benchmark.h>
+#include <keln/base64.hpp>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -86,8 +88,21 @@ void BM_PingBareEcho(benchmark::State& state)
             state.SkipWithError("echo did not answer");
 }
 
+void BM_StatusWithRunningEngine(benchmark::State& state)
+{
+    static RunningService service({.linkSelfAs = "kelnvpn"});
+    static const bool connected =
+        service.request("CONNECT sb " + keln::base64::encode(R"({"inbounds":[{"type":"tun"}]})") + "\n") == "OK\n";
+    if (!connected)
+        state.SkipWithError("stand-in engine did not start");
+    for (auto _ : state)
+        if (service.request("STATUS\n").rfind("OK ", 0) != 0)
+            state.SkipWithError("service did not answer OK");
+}
+
 } // namespace
 
 BENCHMARK(BM_PingBareEcho)->UseRealTime();
 BENCHMARK(BM_PingThroughService)->UseRealTime();
+BENCHMARK(BM_StatusWithRunningEngine)->UseRealTime();
 BENCHMARK_MAIN();

@@ -2,12 +2,13 @@
 
 namespace keln::service {
 
-// The outbound block of the kill switch. Both calls run every step whatever
-// the firewall answers; the kill switch records what it asked for.
+// The outbound block of the kill switch. Lifting runs every step whatever
+// the firewall answers.
 class Firewall {
 public:
     virtual ~Firewall() = default;
-    virtual void engage() = 0;
+    // True when blocking is in force afterwards.
+    virtual bool engage() = 0;
     virtual void lift() = 0;
 };
 

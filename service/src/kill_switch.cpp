@@ -18,8 +18,11 @@ void KillSwitch::engageBlock()
 {
     if (_state.blocked)
         return;
-    _firewall.engage();
-    _state.blocked = true;
+    // A block that failed is not reported as one; the next STATUS tries again.
+    if (_firewall.engage())
+        _state.blocked = true;
+    else
+        appendLogLine(_paths.engineLogPath(), _clock.localTime(), texts::blockFailed);
 }
 
 void KillSwitch::liftBlock()

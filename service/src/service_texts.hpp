@@ -35,6 +35,7 @@ inline constexpr std::string_view documentListensOutside =
 inline constexpr std::string_view documentRunsScripts =
     "недопустимая конфигурация: скрипты PreUp, PostUp, PreDown и PostDown запрещены";
 
+inline constexpr std::string_view blockFailed = "kill switch: не удалось включить блокировку, повтор при следующем STATUS";
 inline constexpr std::string_view watchdogReleased = "watchdog: приложение не отвечает, блокировка снята";
 
 } // namespace keln::service::texts

@@ -45,8 +45,11 @@ private:
 TEST(LatencyBatch, TenTargetsRunSixAtATime)
 {
     std::vector<LatencyBatch::Target> targets;
-    for (int i = 0; i < 10; ++i)
-        targets.push_back({"h" + std::to_string(i), 1000 + i, true});
+    for (int i = 0; i < 10; ++i) {
+        std::string host = "h";
+        host += std::to_string(i);
+        targets.push_back({host, 1000 + i, true});
+    }
     Gate gate(6, targets.size());
     const auto results = LatencyBatch::run(targets, [&](const auto& t) { return gate.measure(t); });
     EXPECT_EQ(gate.peak, 6u);

@@ -4,6 +4,11 @@
 //   "lines":    texts printed to standard output, one per line
 //   "exitCode": when present, exit with it right after printing
 //   "pidFile":  a file to write the process id to
+//   "tun":      (Linux) create a TUN interface of that name and send every
+//               packet the system routes into it straight back
+//   "probe":    (Linux) a Unix socket path; each client sends "ADDRESS PORT\n"
+//               and gets "ok\n" or "fail\n" for a TCP connect made by this
+//               engine process, so tests can see what the firewall lets through
 // Without "exitCode" it stays alive until it is stopped.
 #include <chrono>
 #include <cstdio>
@@ -17,10 +22,83 @@
 #include <process.h>
 #define keln_getpid _getpid
 #else
+#include <arpa/inet.h>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/if.h>
+#include <linux/if_tun.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #define keln_getpid getpid
+
+namespace {
+
+[[noreturn]] void serveTun(const std::string& name)
+{
+    const int fd = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC);
+    ifreq request{};
+    request.ifr_flags = IFF_TUN | IFF_NO_PI;
+    std::strncpy(request.ifr_name, name.c_str(), IFNAMSIZ - 1);
+    if (fd < 0 || ::ioctl(fd, TUNSETIFF, &request) != 0) {
+        std::fprintf(stderr, "cannot create TUN %s\n", name.c_str());
+        std::exit(70);
+    }
+    char packet[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, packet, sizeof packet);
+        if (n > 0)
+            [[maybe_unused]] const auto w = ::write(fd, packet, std::size_t(n));
+    }
+}
+
+bool tcpConnects(const std::string& address, int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(std::uint16_t(port));
+    ::inet_pton(AF_INET, address.c_str(), &target.sin_addr);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0;
+    if (!ok && errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof error;
+        ok = ::poll(&p, 1, 2000) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+[[noreturn]] void serveProbes(const std::string& path)
+{
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ::unlink(path.c_str());
+    if (::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(server, 4) != 0)
+        std::exit(71);
+    for (;;) {
+        const int client = ::accept(server, nullptr, nullptr);
+        if (client < 0)
+            continue;
+        char line[128] = {};
+        const ssize_t n = ::read(client, line, sizeof line - 1);
+        char host[64] = {};
+        int port = 0;
+        const bool ok = n > 0 && std::sscanf(line, "%63s %d", host, &port) == 2 && tcpConnects(host, port);
+        [[maybe_unused]] const auto w = ::write(client, ok ? "ok\n" : "fail\n", ok ? 3 : 5);
+        ::close(client);
+    }
+}
+
+} // namespace
 #endif
 
 int main(int argc, char** argv)
@@ -46,6 +124,12 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     if (standIn.contains("exitCode"))
         return standIn["exitCode"].get<int>();
+#ifndef _WIN32
+    if (standIn.contains("tun"))
+        serveTun(standIn["tun"].get<std::string>());
+    if (standIn.contains("probe"))
+        serveProbes(standIn["probe"].get<std::string>());
+#endif
     for (;;)
         std::this_thread::sleep_for(std::chrono::hours(1));
 }

@@ -112,8 +112,7 @@ NamedPipeTransport::NamedPipeTransport(std::wstring pipeName, ServerTrust trust)
 std::unique_ptr<PipeChannel> NamedPipeTransport::open()
 {
     for (int attempt = 0; attempt < openAttempts; ++attempt) {
-        const auto missingDeadline = Clock::now() + missingGrace;
-        DWORD error = 0;
+        const auto gapDeadline = Clock::now() + missingGrace;
         for (;;) {
             // Identification level only: a server that impersonates us gains nothing.
             Handle pipe(CreateFileW(_pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -123,15 +122,25 @@ std::unique_ptr<PipeChannel> NamedPipeTransport::open()
                     throw PipeError(PipeFailure::notRunning, "server runs as an untrusted account");
                 return std::make_unique<PipeHandleChannel>(pipe.release());
             }
-            error = GetLastError();
-            if (error != ERROR_FILE_NOT_FOUND || Clock::now() >= missingDeadline)
+            const DWORD error = GetLastError();
+            const bool inGap = Clock::now() < gapDeadline;
+            if (error == ERROR_FILE_NOT_FOUND && inGap) {
+                std::this_thread::sleep_for(retryPause);
+                continue;
+            }
+            if (error != ERROR_PIPE_BUSY)
+                throw PipeError(PipeFailure::notRunning, "pipe absent");
+            const auto waitStart = Clock::now();
+            if (WaitNamedPipeW(_pipeName.c_str(), busyWaitMs))
                 break;
+            // A wait that ends early means the instance went away: the gap
+            // between two instances, not a service that does not answer.
+            const bool timedOut = GetLastError() == ERROR_SEM_TIMEOUT
+                || Clock::now() - waitStart >= std::chrono::milliseconds(busyWaitMs);
+            if (timedOut || Clock::now() >= gapDeadline)
+                throw PipeError(PipeFailure::notResponding, "pipe stayed busy");
             std::this_thread::sleep_for(retryPause);
         }
-        if (error != ERROR_PIPE_BUSY)
-            throw PipeError(PipeFailure::notRunning, "pipe absent");
-        if (!WaitNamedPipeW(_pipeName.c_str(), busyWaitMs) && GetLastError() != ERROR_FILE_NOT_FOUND)
-            throw PipeError(PipeFailure::notResponding, "pipe stayed busy");
     }
     throw PipeError(PipeFailure::busy, "pipe busy on every attempt");
 }

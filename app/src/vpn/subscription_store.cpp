@@ -1,6 +1,10 @@
 #include "subscription_store.hpp"
 
+#include "core/app_paths.hpp"
 #include "core/background_task.hpp"
+#include "core/format_exception.hpp"
+#include "core/store_file.hpp"
+#include "core/write_queue.hpp"
 #include "vpn/config_parse_exception.hpp"
 #include "vpn/profile_messages.hpp"
 #include "vpn/subscription_address.hpp"
@@ -15,6 +19,42 @@
 #include <nlohmann/json.hpp>
 
 namespace keln {
+namespace {
+
+QString listPath()
+{
+    return AppPaths::data(QString::fromLatin1(SubscriptionStore::fileName));
+}
+
+// One chain for every subscription list write of the process.
+WriteQueue& listWrites()
+{
+    static WriteQueue queue;
+    return queue;
+}
+
+std::vector<SubscriptionSource> readList()
+{
+    const auto bytes = StoreFile::read(listPath());
+    if (!bytes)
+        return {};
+    const auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    if (json.is_discarded() || !json.is_array())
+        return {};
+    std::vector<SubscriptionSource> list;
+    for (const auto& element : json) {
+        if (!element.is_object())
+            continue;
+        try {
+            list.push_back(SubscriptionSource::fromJson(element));
+        } catch (const FormatException&) {
+        } catch (const ConfigParseException&) {
+        }
+    }
+    return list;
+}
+
+} // namespace
 
 QUrl SubscriptionStore::checkedUrl(std::string_view text)
 {
@@ -58,6 +98,27 @@ std::string SubscriptionStore::routeKey(const TunnelProfile& profile)
                                     QCryptographicHash::Sha256)
         .toHex()
         .toStdString();
+}
+
+QFuture<std::vector<SubscriptionSource>> SubscriptionStore::load()
+{
+    return runInBackground([] {
+        try {
+            return readList();
+        } catch (const std::exception&) {
+            return std::vector<SubscriptionSource>{};
+        }
+    });
+}
+
+QFuture<void> SubscriptionStore::save(const std::vector<SubscriptionSource>& list)
+{
+    nlohmann::ordered_json json = nlohmann::ordered_json::array();
+    for (const auto& source : list)
+        json.push_back(source.toJson());
+    const QByteArray bytes = QByteArray::fromStdString(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    const QString path = listPath();
+    return listWrites().enqueue([path, bytes] { StoreFile::replace(path, bytes, QStringLiteral(".update")); });
 }
 
 } // namespace keln

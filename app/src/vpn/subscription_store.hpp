@@ -22,6 +22,8 @@ namespace keln {
 // `refresh`, which run it on the thread pool.
 class SubscriptionStore {
 public:
+    static constexpr const char* fileName = "subscriptions.json";
+
     // Throws ConfigParseException unless the text is an https address with a
     // host and no user-info part.
     static QUrl checkedUrl(std::string_view text);
@@ -42,6 +44,14 @@ public:
     // what never reaches the server. Throws ConfigParseException for a
     // profile that has no such outbound (WireGuard).
     static std::string routeKey(const TunnelProfile& profile);
+
+    // Never fails: a missing or damaged file, or one that is not a list,
+    // gives nothing; records that do not read are skipped.
+    static QFuture<std::vector<SubscriptionSource>> load();
+
+    // Serialises the list now and queues the write behind the previous one
+    // of the process; the future fails when this write fails.
+    static QFuture<void> save(const std::vector<SubscriptionSource>& list);
 };
 
 } // namespace keln

@@ -21,7 +21,7 @@ CapturedRun runCaptured(const std::vector<std::string>& argv, const std::vector<
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return {};
-    const pid_t pid = spawnChild({argv, environmentWith(extraEnvironment), fds[1], {}});
+    const pid_t pid = spawnChild({argv, environmentWith(extraEnvironment), fds[1], {}, std::nullopt});
     ::close(fds[1]);
     if (pid < 0) {
         ::close(fds[0]);

@@ -95,39 +95,70 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& extra)
 } // namespace keln::service::posix
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <grp.h>
 
 namespace keln::service::posix {
 
 pid_t spawnChild(const SpawnRequest& request)
 {
+    // Everything the child needs is prepared here: after fork it may only
+    // make system calls.
     ExecArguments argv(request.argv);
     ExecArguments envp(request.environment);
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (request.outputFd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, request.outputFd, 1);
-        posix_spawn_file_actions_adddup2(&actions, request.outputFd, 2);
-    }
-    if (!request.workDirectory.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, request.workDirectory.c_str());
-    // Nothing of the service's but the three standard streams reaches the child.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t none, all;
-    sigemptyset(&none);
+    const char* program = request.argv.front().c_str();
+    const char* work = request.workDirectory.empty() ? nullptr : request.workDirectory.c_str();
+    int status[2];
+    if (::pipe2(status, O_CLOEXEC) != 0)
+        return -errno;
+    sigset_t all, previous;
     sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, request.argv.front().c_str(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    return error == 0 ? pid : -error;
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        auto fail = [&](int error) {
+            [[maybe_unused]] const auto n = ::write(status[1], &error, sizeof error);
+            ::_exit(127);
+        };
+        ::setpgid(0, 0);
+        for (int sig = 1; sig < NSIG; ++sig)
+            ::signal(sig, SIG_DFL);
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null < 0 || ::dup2(null, 0) < 0)
+            fail(errno);
+        if (request.outputFd >= 0 && (::dup2(request.outputFd, 1) < 0 || ::dup2(request.outputFd, 2) < 0))
+            fail(errno);
+        if (work && ::chdir(work) != 0)
+            fail(errno);
+        if (request.group) {
+            const gid_t group = *request.group;
+            if (::setgroups(1, &group) != 0 || ::setresgid(group, group, group) != 0)
+                fail(errno);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+        ::execve(program, argv.data(), envp.data());
+        fail(errno);
+    }
+    const int forkError = pid < 0 ? errno : 0;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::close(status[1]);
+    if (pid < 0) {
+        ::close(status[0]);
+        return -forkError;
+    }
+    int childError = 0;
+    ssize_t n;
+    do {
+        n = ::read(status[0], &childError, sizeof childError);
+    } while (n < 0 && errno == EINTR);
+    ::close(status[0]);
+    if (n == sizeof childError) {
+        ::waitpid(pid, nullptr, 0);
+        return -childError;
+    }
+    return pid;
 }
 
 } // namespace keln::service::posix

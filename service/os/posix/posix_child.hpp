@@ -50,10 +50,12 @@ struct SpawnRequest {
     std::vector<std::string> environment;
     int outputFd = -1;                 // standard output and error; -1 keeps the service's
     std::string workDirectory;         // empty keeps the service's
+    std::optional<gid_t> group;        // the only group the child runs with
 };
 
 // Starts the program in a new process group with standard input from
-// /dev/null; returns the pid, or the negated errno.
+// /dev/null and nothing else of the service's open; returns the pid, or the
+// negated errno (a program that cannot be executed included).
 pid_t spawnChild(const SpawnRequest& request);
 
 } // namespace keln::service::posix

@@ -13,9 +13,9 @@ constexpr const char* nft = "/usr/sbin/nft";
 constexpr const char* table = "kelnvpn";
 } // namespace
 
-std::optional<gid_t> engineGroup()
+std::optional<gid_t> engineGroup(bool console)
 {
-    if (const char* forced = std::getenv("KELN_ENGINE_GID"); forced && *forced) {
+    if (const char* forced = console ? std::getenv("KELN_ENGINE_GID") : nullptr; forced && *forced) {
         char* end = nullptr;
         const unsigned long value = std::strtoul(forced, &end, 10);
         if (end && *end == '\0')
@@ -26,7 +26,10 @@ std::optional<gid_t> engineGroup()
     return std::nullopt;
 }
 
-PosixFirewall::PosixFirewall(const ServicePaths& paths) : _paths(paths) {}
+PosixFirewall::PosixFirewall(const ServicePaths& paths, std::optional<gid_t> engineGroup)
+    : _paths(paths), _engineGroup(engineGroup)
+{
+}
 
 std::string PosixFirewall::blockScript(std::optional<gid_t> group)
 {
@@ -42,17 +45,19 @@ std::string PosixFirewall::blockScript(std::optional<gid_t> group)
     return script;
 }
 
-void PosixFirewall::engage()
+bool PosixFirewall::engage()
 {
-    const auto script = _paths.dataFile("firewall.nft");
     // Applied as one transaction: the old table goes and the new one comes together.
+    const auto script = _paths.dataFile("firewall.nft");
+    const auto text = blockScript(_engineGroup);
     FILE* f = std::fopen(script.c_str(), "w");
     if (!f)
-        return;
-    const auto text = blockScript(engineGroup());
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-    runCaptured({nft, "-f", script.string()});
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (std::fclose(f) != 0 || !written)
+        return false;
+    const auto run = runCaptured({nft, "-f", script.string()});
+    return run.started && run.exitCode == 0;
 }
 
 void PosixFirewall::lift() { runCaptured({nft, "delete", "table", "inet", table}); }

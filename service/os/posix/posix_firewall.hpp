@@ -12,8 +12,8 @@ namespace keln::service::posix {
 // the service starts under their own group.
 class PosixFirewall : public Firewall {
 public:
-    explicit PosixFirewall(const ServicePaths& paths);
-    void engage() override;
+    PosixFirewall(const ServicePaths& paths, std::optional<gid_t> engineGroup);
+    bool engage() override;
     void lift() override;
 
     // The nft script that builds the blocking table.
@@ -21,10 +21,12 @@ public:
 
 private:
     const ServicePaths& _paths;
+    std::optional<gid_t> _engineGroup;
 };
 
 // The group engines run under, so the firewall can tell their traffic apart:
-// the system group "kelnvpn-engine", or in console mode KELN_ENGINE_GID.
-std::optional<gid_t> engineGroup();
+// the system group "kelnvpn-engine" (the systemd unit creates it), or in
+// console mode KELN_ENGINE_GID when set.
+std::optional<gid_t> engineGroup(bool console);
 
 } // namespace keln::service::posix

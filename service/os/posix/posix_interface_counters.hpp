@@ -5,8 +5,9 @@
 
 namespace keln::service::posix {
 
-// Interfaces in /sys/class/net, in index order; the alias is the interface
-// name, the description its ifalias.
+// Interfaces in /sys/class/net. An interface's name is its alias; Linux has
+// no separate description, so the name is compared without regard to case,
+// the lowest index winning when several match.
 class PosixInterfaceCounters : public InterfaceCounters {
 public:
     explicit PosixInterfaceCounters(std::filesystem::path root = "/sys/class/net") : _root(std::move(root)) {}

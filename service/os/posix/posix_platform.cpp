@@ -22,10 +22,11 @@ OsServices makeOsServices(RunMode mode)
     OsServices os;
     os.paths.programDirectory = posix::programDirectory();
     os.paths.dataDirectory = posix::dataDirectory(mode == RunMode::console);
-    os.processes = std::make_unique<posix::PosixProcessLauncher>();
+    const auto engineGroup = posix::engineGroup(mode == RunMode::console);
+    os.processes = std::make_unique<posix::PosixProcessLauncher>(engineGroup);
     os.files = std::make_unique<posix::PosixProtectedFiles>();
     os.wireguard = std::make_unique<posix::PosixWireguardTunnel>(os.paths.dataFile("keln.conf"));
-    os.firewall = std::make_unique<posix::PosixFirewall>(os.paths);
+    os.firewall = std::make_unique<posix::PosixFirewall>(os.paths, engineGroup);
     os.counters = std::make_unique<posix::PosixInterfaceCounters>();
     os.peers = std::make_unique<posix::PosixPeerIdentity>();
     os.clock = std::make_unique<posix::PosixClock>();
@@ -46,7 +47,7 @@ std::unique_ptr<PipeListener> makeConsoleListener(const std::string& endpoint)
 void liftBlockBeforeUninstall()
 {
     ServicePaths paths{posix::programDirectory(), "/var/lib/kelnvpn"};
-    posix::PosixFirewall(paths).lift();
+    posix::PosixFirewall(paths, std::nullopt).lift();
 }
 
 int installService(std::ostream& out) { return posix::SystemdUnit().install(out); }

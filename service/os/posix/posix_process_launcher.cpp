@@ -34,7 +34,7 @@ EngineStart PosixProcessLauncher::startEngine(const std::filesystem::path& progr
     // Without a log the engine still starts, printing where the service prints.
     const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
     const pid_t pid = spawnChild({{program.string(), "run", "-c", config.string()}, environmentWith({}), log,
-                                  workDirectory.string()});
+                                  workDirectory.string(), _engineGroup});
     if (log >= 0)
         ::close(log);
     if (pid < 0)

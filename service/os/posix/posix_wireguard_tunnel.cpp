@@ -18,10 +18,9 @@ CapturedRun PosixWireguardTunnel::install(const std::filesystem::path& config)
 
 void PosixWireguardTunnel::remove()
 {
+    // wg-quick undoes its routes and DNS by the file; without it the link
+    // goes. Either fails harmlessly when there is no tunnel.
     std::error_code ec;
-    if (!std::filesystem::exists("/sys/class/net/keln", ec))
-        return;
-    // wg-quick undoes its routes and DNS by the file; without it the link goes.
     if (std::filesystem::exists(_config, ec))
         runCaptured({wgQuick, "down", _config.string()}, toolEnvironment);
     else

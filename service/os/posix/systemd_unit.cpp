@@ -79,6 +79,8 @@ std::string SystemdUnit::unitText(const std::string& executable) const
            "\n"
            "[Service]\n"
            "Type=simple\n"
+           "# The engines run under this group so that the kill switch can let them through.\n"
+           "ExecStartPre=/usr/sbin/groupadd -f --system kelnvpn-engine\n"
            "ExecStart="
         + quoted(executable)
         + "\n"

@@ -2,42 +2,60 @@
 
 #include "win32_captured_run.hpp"
 
+#include <windows.h>
+
 namespace keln::service::win32 {
 
 namespace {
-const std::wstring deleteRule = L"netsh advfirewall firewall delete rule name=";
+
+std::wstring netsh()
+{
+    wchar_t system[MAX_PATH];
+    const UINT n = ::GetSystemDirectoryW(system, MAX_PATH);
+    return L"\"" + std::wstring(system, n > 0 && n < MAX_PATH ? n : 0) + L"\\netsh.exe\"";
+}
+
+std::wstring deleteRule(const wchar_t* name)
+{
+    return netsh() + L" advfirewall firewall delete rule name=\"" + name + L"\"";
+}
+
 } // namespace
 
 std::vector<std::wstring> Win32Firewall::engageCommands() const
 {
     auto allow = [&](const wchar_t* rule, const char* program) {
-        return L"netsh advfirewall firewall add rule name=\"" + std::wstring(rule)
+        return netsh() + L" advfirewall firewall add rule name=\"" + std::wstring(rule)
             + L"\" dir=out action=allow enable=yes program=\"" + _paths.programFile(program).wstring()
             + L"\" profile=any";
     };
     return {
-        deleteRule + L"\"KELN VPN Engine\"",
+        deleteRule(L"KELN VPN Engine"),
         allow(L"KELN VPN Engine", "sing-box.exe"),
-        deleteRule + L"\"KELN VPN Engine Xray\"",
+        deleteRule(L"KELN VPN Engine Xray"),
         allow(L"KELN VPN Engine Xray", "xray.exe"),
-        L"netsh advfirewall set allprofiles firewallpolicy blockinbound,blockoutbound",
+        netsh() + L" advfirewall set allprofiles firewallpolicy blockinbound,blockoutbound",
     };
 }
 
 std::vector<std::wstring> Win32Firewall::liftCommands()
 {
     return {
-        L"netsh advfirewall set allprofiles firewallpolicy blockinbound,allowoutbound",
-        deleteRule + L"\"KELN VPN Kill Switch\"",
-        deleteRule + L"\"KELN VPN Engine\"",
-        deleteRule + L"\"KELN VPN Engine Xray\"",
+        netsh() + L" advfirewall set allprofiles firewallpolicy blockinbound,allowoutbound",
+        deleteRule(L"KELN VPN Kill Switch"),
+        deleteRule(L"KELN VPN Engine"),
+        deleteRule(L"KELN VPN Engine Xray"),
     };
 }
 
-void Win32Firewall::engage()
+bool Win32Firewall::engage()
 {
+    // The rule commands may fail (a rule that is not there); what decides is
+    // the policy, the last command.
+    CapturedRun last;
     for (const auto& command : engageCommands())
-        runCaptured(command);
+        last = runCaptured(command);
+    return last.started && last.exitCode == 0;
 }
 
 void Win32Firewall::lift()

@@ -8,11 +8,12 @@
 namespace keln::service::win32 {
 
 // The block through the Windows Firewall: outbound blocked for all profiles,
-// the two engines allowed by program rules.
+// the two engines allowed by program rules. netsh is run from the system
+// folder, never found through the search order.
 class Win32Firewall : public Firewall {
 public:
     explicit Win32Firewall(const ServicePaths& paths) : _paths(paths) {}
-    void engage() override;
+    bool engage() override;
     void lift() override;
 
     std::vector<std::wstring> engageCommands() const;

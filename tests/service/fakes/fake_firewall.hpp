@@ -8,7 +8,12 @@ namespace keln::service::test {
 
 class FakeFirewall : public Firewall {
 public:
-    void engage() override { calls.push_back("engage"); }
+    bool engage() override
+    {
+        calls.push_back("engage");
+        return engageWorks;
+    }
+    bool engageWorks = true;
     void lift() override { calls.push_back("lift"); }
     std::vector<std::string> calls;
 };

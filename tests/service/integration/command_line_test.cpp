@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +82,8 @@ TEST_F(CommandLine, InstallWithoutRightsToTheUnitFolderFails)
 
 TEST_F(CommandLine, UninstallRemovesTheUnitOnce)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a private network namespace";
     ASSERT_EQ(run("--install").exitCode, 0);
     auto r = run("--uninstall", true);
     EXPECT_EQ(r.output, "Service removed\n");

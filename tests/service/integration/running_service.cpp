@@ -67,6 +67,10 @@ RunningService::RunningService(const ServiceFolder& folder)
     _endpoint = (_root / "service.sock").string();
 
     std::vector<std::string> args{(bin / "KelnVpnService").string(), "--console"};
+    if (folder.privateNetwork)
+        args.insert(args.begin(), {"/usr/bin/unshare", "--net"});
+    if (!folder.networkNamespace.empty())
+        args.insert(args.begin(), {"/usr/sbin/ip", "netns", "exec", folder.networkNamespace});
     if (folder.trustAnyClient)
         args.push_back("--trust-any-client");
     std::vector<std::string> env;
@@ -74,6 +78,9 @@ RunningService::RunningService(const ServiceFolder& folder)
         env.emplace_back(*e);
     env.push_back("KELN_SERVICE_ENDPOINT=" + _endpoint);
     env.push_back("KELN_SERVICE_DATA_DIR=" + data().string());
+    if (!folder.engineGroup.empty())
+        env.push_back("KELN_ENGINE_GID=" + folder.engineGroup);
+    env.insert(env.end(), folder.environment.begin(), folder.environment.end());
     std::vector<char*> argv, envp;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -104,6 +111,8 @@ RunningService::RunningService(const ServiceFolder& folder)
 RunningService::~RunningService()
 {
     if (_pid > 0) {
+        // Engines and tunnels go with the request, not with the process.
+        request("DISCONNECT\n");
         ::kill(_pid, SIGKILL);
         ::waitpid(_pid, nullptr, 0);
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace keln::service::test {
 
@@ -11,6 +12,14 @@ struct ServiceFolder {
     bool singbox = true;
     bool xray = true;
     bool trustAnyClient = false;
+    // Runs the service in a network namespace of its own (root only).
+    bool privateNetwork = false;
+    // Runs the service in this named network namespace (root only).
+    std::string networkNamespace;
+    // The group the service gives its engines (KELN_ENGINE_GID), when not empty.
+    std::string engineGroup;
+    // More NAME=value entries for the service's environment.
+    std::vector<std::string> environment;
     // Placed beside the service under this name as a hard link of the test
     // program itself, so the test speaks as that installed client.
     std::string linkSelfAs;
@@ -28,6 +37,8 @@ public:
     std::string request(const std::string& line) const;
     std::filesystem::path data() const { return _root / "data"; }
     std::filesystem::path root() const { return _root; }
+    const std::string& endpoint() const { return _endpoint; }
+    pid_t pid() const { return _pid; }
 
 private:
     std::filesystem::path _root;

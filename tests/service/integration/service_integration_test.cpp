@@ -179,3 +179,41 @@ TEST(ServiceProgram, ServesALineWithoutLineFeedAfterTheReadTimeout)
     EXPECT_EQ(service.request("PING"), "OK\n");
     EXPECT_EQ(service.request("PING\n"), "OK\n");
 }
+
+namespace {
+
+std::size_t openDescriptors(pid_t pid)
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        ++n;
+    return n;
+}
+
+std::size_t residentKiB(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoul(line.substr(6));
+    return 0;
+}
+
+} // namespace
+
+TEST(ServiceProgram, ManyStatusRequestsLeakNothing)
+{
+    // Freed memory is reused at once, so that growth means a leak.
+    RunningService service({.trustAnyClient = true, .environment = {"ASAN_OPTIONS=quarantine_size_mb=0"}});
+    const auto pidFile = service.root() / "singbox.pid";
+    ASSERT_EQ(service.request(connectSb(engineDocument(pidFile))), "OK\n");
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(status(service).substr(0, 13), "mode=sb\nup=1\n");
+    const auto descriptors = openDescriptors(service.pid());
+    const auto memory = residentKiB(service.pid());
+    for (int i = 0; i < 10000; ++i)
+        ASSERT_EQ(status(service).substr(0, 13), "mode=sb\nup=1\n") << i;
+    EXPECT_EQ(openDescriptors(service.pid()), descriptors);
+    EXPECT_LE(residentKiB(service.pid()), memory + 1024);
+    EXPECT_TRUE(processAlive(pidFile));
+}

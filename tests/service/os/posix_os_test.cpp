@@ -1,0 +1,49 @@
+// The POSIX layer's parts that can be checked without touching the network.
+#include "posix/posix_firewall.hpp"
+#include "posix/posix_interface_counters.hpp"
+#include "service_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace keln::service;
+using namespace keln::service::posix;
+
+namespace {
+
+void addInterface(const std::filesystem::path& root, const std::string& name, int index, int rx, int tx)
+{
+    std::filesystem::create_directories(root / name / "statistics");
+    std::ofstream(root / name / "ifindex") << index << "\n";
+    std::ofstream(root / name / "statistics" / "rx_bytes") << rx << "\n";
+    std::ofstream(root / name / "statistics" / "tx_bytes") << tx << "\n";
+}
+
+} // namespace
+
+TEST(PosixInterfaceCounters, MatchesTheNameWithoutCaseLowestIndexFirst)
+{
+    const auto root = keln::service::test::makeTempDirectory();
+    addInterface(root, "eth0", 2, 1, 1);
+    addInterface(root, "KELN-TUN", 9, 90, 91);
+    PosixInterfaceCounters counters(root);
+    auto found = counters.find("keln-tun");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->received, 90u);
+    EXPECT_EQ(found->sent, 91u);
+    addInterface(root, "keln-tun", 5, 50, 51);
+    found = counters.find("keln-tun");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->received, 50u);
+    EXPECT_FALSE(counters.find("wg0"));
+    EXPECT_FALSE(PosixInterfaceCounters(root / "missing").find("keln-tun"));
+    std::filesystem::remove_all(root);
+}
+
+TEST(PosixFirewall, BlockTableLetsLoopbackAndTheEngineGroupOut)
+{
+    const auto script = PosixFirewall::blockScript(4242);
+    EXPECT_NE(script.find("type filter hook output priority 0; policy drop;"), std::string::npos);
+    EXPECT_NE(script.find("oifname \"lo\" accept"), std::string::npos);
+    EXPECT_NE(script.find("meta skgid 4242 accept"), std::string::npos);
+    EXPECT_EQ(PosixFirewall::blockScript(std::nullopt).find("skgid"), std::string::npos);
+}
