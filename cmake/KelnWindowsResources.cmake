@@ -3,6 +3,7 @@
 # Windows 10 compatibility). The sources are in host/win32/.
 #
 #   keln_windows_resources(TARGET DESCRIPTION "text" [DESKTOP])
+# A second call for the same program changes nothing.
 set(KELN_VERSION_TEXT "3.1.4-soft.11")
 set(KELN_VERSION_FULL "${KELN_VERSION_TEXT}+${PROJECT_VERSION_TWEAK}")
 
@@ -11,9 +12,11 @@ if(WIN32)
 endif()
 
 function(keln_windows_resources target)
-  if(NOT WIN32)
+  get_target_property(done ${target} KELN_WINDOWS_RESOURCES)
+  if(NOT WIN32 OR done)
     return()
   endif()
+  set_target_properties(${target} PROPERTIES KELN_WINDOWS_RESOURCES ON)
   cmake_parse_arguments(ARG "DESKTOP" "DESCRIPTION" "" ${ARGN})
   set(sources "${PROJECT_SOURCE_DIR}/host/win32")
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources")
@@ -32,7 +35,7 @@ function(keln_windows_resources target)
   target_sources(${target} PRIVATE "${out}/${target}.rc")
   if(ARG_DESKTOP)
     # windres does not see files an .rc names; rebuild when they change.
-    set_source_files_properties("${out}/${target}.rc" PROPERTIES
+    set_source_files_properties("${out}/${target}.rc" TARGET_DIRECTORY ${target} PROPERTIES
       OBJECT_DEPENDS "${sources}/kelnvpn.ico;${out}/${target}.manifest")
   endif()
 endfunction()

@@ -31,6 +31,7 @@ VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION_FULL}"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION_FULL}"
 VIAddVersionKey /LANG=0 "FileDescription" "${PRODUCT} Setup"
 VIAddVersionKey /LANG=0 "CompanyName" "${PRODUCT}"
+VIAddVersionKey /LANG=0 "LegalCopyright" "${PRODUCT}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -57,17 +58,45 @@ Function un.onInit
   SetRegView 64
 FunctionEnd
 
-; Stops the service and waits until it has stopped, so that its program file
-; can be replaced or deleted; the service lifts any block when it stops.
-!macro StopService
-  nsExec::ExecToLog '"$SYSDIR\net.exe" stop ${SERVICE}'
-  Pop $0
+; Stops the service and waits until the service manager reports it stopped
+; (at most 30 s), so that its program file can be replaced or deleted; the
+; service lifts any block when it stops. net.exe alone may return while the
+; service is still stopping.
+!macro StopService un
+  Function ${un}StopService
+    nsExec::ExecToLog '"$SYSDIR\net.exe" stop ${SERVICE}'
+    Pop $0
+    System::Call 'advapi32::OpenSCManagerW(p 0, p 0, i 1) p.r1'
+    ${If} $1 P<> 0
+      ; SERVICE_QUERY_STATUS
+      System::Call 'advapi32::OpenServiceW(p r1, w "${SERVICE}", i 4) p.r2'
+      ${If} $2 P<> 0
+        System::Call '*(i, i, i, i, i, i, i) p.r3'
+        StrCpy $4 0
+        ${Do}
+          System::Call 'advapi32::QueryServiceStatus(p r2, p r3) i.r5'
+          System::Call '*$3(i, i .r6)'
+          ${If} $5 == 0
+          ${OrIf} $6 == 1 ; SERVICE_STOPPED
+            ${Break}
+          ${EndIf}
+          Sleep 250
+          IntOp $4 $4 + 1
+        ${LoopWhile} $4 < 120
+        System::Free $3
+        System::Call 'advapi32::CloseServiceHandle(p r2)'
+      ${EndIf}
+      System::Call 'advapi32::CloseServiceHandle(p r1)'
+    ${EndIf}
+  FunctionEnd
 !macroend
+!insertmacro StopService ""
+!insertmacro StopService "un."
 
 Section "KELN VPN"
   SetShellVarContext all
   ${If} ${FileExists} "$INSTDIR\KelnVpnService.exe"
-    !insertmacro StopService
+    Call StopService
   ${EndIf}
 
   SetOutPath "$INSTDIR"
@@ -99,7 +128,7 @@ SectionEnd
 
 Section "Uninstall"
   SetShellVarContext all
-  !insertmacro StopService
+  Call un.StopService
   ; Lifts any block, removes the firewall rules and deletes the service.
   nsExec::ExecToLog '"$INSTDIR\KelnVpnService.exe" --uninstall'
   Pop $0

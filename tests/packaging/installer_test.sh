@@ -34,7 +34,7 @@ service_absent() { ! service_query; }
 
 program_dir="$WINEPREFIX/drive_c/Program Files/KELN VPN"
 program_win='C:\Program Files\KELN VPN'
-data_dir="$WINEPREFIX/drive_c/users/$USER/AppData/Roaming/KELN VPN Zizaz Izad"
+data_dir="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Roaming/KELN VPN Zizaz Izad"
 
 # A clean start: an earlier failed run may have left an installation.
 if [ -f "$program_dir/KelnVpnService.exe" ]; then
@@ -68,8 +68,12 @@ rm -rf "$WINEPREFIX/drive_c/elsewhere"
 
 # The uninstaller normally copies itself to a temporary folder and returns at
 # once; run from such a copy with _?= it works in place and is waited for.
+# _?= takes the rest of the command line unquoted, which only a batch file
+# can pass on.
 cp "$program_dir/Uninstall.exe" "$work/Uninstall.exe"
-run uninstall "$work/Uninstall.exe" /S "_?=$program_win"
+work_win="Z:${work//\//\\}"
+printf '@"%s\\Uninstall.exe" /S _?=%s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$work_win" "$program_win" >"$work/uninstall.cmd"
+run uninstall cmd /c "$work_win\\uninstall.cmd"
 check "silent uninstall exits with 0" test "$(rc uninstall)" = 0
 check "the service is gone" service_absent
 check "the program folder is gone" test ! -e "$program_dir"
