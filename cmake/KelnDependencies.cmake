@@ -40,8 +40,47 @@ if(KELN_BUILD_TESTS AND NOT KELN_FUZZ)
   include(GoogleTest)
 endif()
 
-# Windows executables link their runtime statically so they run under Wine
-# and on a user's machine without extra DLLs.
-if(CMAKE_CROSSCOMPILING AND WIN32)
+# Without Qt, Windows executables link the MinGW runtime statically and need
+# no DLLs. Qt's DLLs bring the shared runtime, and a process must hold only one
+# C++ runtime (exceptions and allocations cross the DLL boundary), so with Qt
+# every program uses the runtime DLLs that are shipped beside it.
+if(CMAKE_CROSSCOMPILING AND WIN32 AND NOT KELN_BUILD_APP)
   add_link_options(-static -static-libgcc -static-libstdc++)
+endif()
+
+# The Windows programs with Qt run with the SDK's DLLs and plugins and the
+# MinGW runtime DLLs; the tests find them through WINEPATH, the program
+# folder holds copies (scripts/deploy-windows.sh).
+if(CMAKE_CROSSCOMPILING AND WIN32 AND KELN_BUILD_APP AND NOT KELN_FUZZ)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Core)
+  set(KELN_QT_PREFIX "${QT6_INSTALL_PREFIX}")
+  set(KELN_MINGW_RUNTIME_DLLS "")
+  foreach(_dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_dll}
+                    OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(_path "${_path}" REALPATH)
+    if(NOT EXISTS "${_path}")
+      message(FATAL_ERROR "MinGW runtime ${_dll} not found")
+    endif()
+    list(APPEND KELN_MINGW_RUNTIME_DLLS "${_path}")
+  endforeach()
+  set(_keln_dll_dirs "${KELN_QT_PREFIX}/bin")
+  foreach(_dll IN LISTS KELN_MINGW_RUNTIME_DLLS)
+    get_filename_component(_dir "${_dll}" DIRECTORY)
+    list(APPEND _keln_dll_dirs "${_dir}")
+  endforeach()
+  list(REMOVE_DUPLICATES _keln_dll_dirs)
+  # Wine reads WINEPATH as Windows paths separated by semicolons; the Unix
+  # file system is drive Z:. Wine passes no QT_* variable to a program, so
+  # Qt's settings for tests carry a WINE prefix.
+  list(TRANSFORM _keln_dll_dirs PREPEND "Z:")
+  string(REPLACE ";" "\\;" _keln_winepath "${_keln_dll_dirs}")
+  set(KELN_WINE_PREFIX "${CMAKE_BINARY_DIR}/wineprefix")
+  set(KELN_WINE_TEST_ENVIRONMENT
+      "WINEPREFIX=${KELN_WINE_PREFIX}"
+      "WINEDEBUG=-all"
+      "WINEPATH=${_keln_winepath}"
+      "WINEQT_FORCE_STDERR_LOGGING=1"
+      "WINEQT_QPA_PLATFORM=offscreen"
+      "WINEQT_QPA_FONTDIR=Z:/usr/share/fonts/truetype/dejavu")
 endif()

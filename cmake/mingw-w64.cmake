@@ -1,4 +1,6 @@
 # Cross-compiles the Windows programs with Debian's MinGW-w64 (posix threads).
+# The Qt SDK's own toolchain file loads this one first (QT_CHAINLOAD_TOOLCHAIN_FILE)
+# and then adds its prefix to the search paths.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

@@ -20,7 +20,7 @@ packages=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qttest
   fonts-dejavu-core
   # Windows cross build and its tests
-  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 nsis
   # tunnel tools, firewall and network namespaces for the service's tests
   wireguard-tools wireguard-go nftables iproute2 iputils-ping
 )

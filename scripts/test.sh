@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh debug
 ctest --preset debug
 ./scripts/fuzz.sh 15
-./scripts/build-windows.sh --test
+time ./scripts/build-windows.sh --test

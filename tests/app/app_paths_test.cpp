@@ -17,6 +17,18 @@ struct EnvGuard {
 
 } // namespace
 
+#ifdef Q_OS_WIN
+TEST(AppPaths, FollowsTheRoamingApplicationDataFolder)
+{
+    EnvGuard appData("APPDATA");
+    qputenv("APPDATA", "C:\\Users\\ann\\AppData\\Roaming");
+    EXPECT_EQ(AppPaths::dataDir(), "C:/Users/ann/AppData/Roaming/KELN VPN Zizaz Izad");
+    EXPECT_EQ(AppPaths::data("settings.json"), "C:/Users/ann/AppData/Roaming/KELN VPN Zizaz Izad/settings.json");
+
+    qunsetenv("APPDATA");
+    EXPECT_EQ(AppPaths::dataDir(), QDir::cleanPath(QDir::tempPath() + "/KELN VPN Zizaz Izad"));
+}
+#else
 TEST(AppPaths, FollowsTheUserDataFolderWithTheProductFolderName)
 {
     EnvGuard xdg("XDG_DATA_HOME"), home("HOME");
@@ -32,3 +44,4 @@ TEST(AppPaths, FollowsTheUserDataFolderWithTheProductFolderName)
     qunsetenv("HOME");
     EXPECT_EQ(AppPaths::dataDir(), QDir::cleanPath(QDir::tempPath() + "/KELN VPN Zizaz Izad"));
 }
+#endif

@@ -17,18 +17,25 @@ inline void PrintTo(const QString& s, std::ostream* os)
 
 namespace keln::testing {
 
+// The variable that names the parent of the user data folder.
+#ifdef Q_OS_WIN
+inline constexpr const char* userDataVariable = "APPDATA";
+#else
+inline constexpr const char* userDataVariable = "XDG_DATA_HOME";
+#endif
+
 class TempDataHome {
 public:
-    TempDataHome() : _previous(qgetenv("XDG_DATA_HOME")), _hadPrevious(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+    TempDataHome() : _previous(qgetenv(userDataVariable)), _hadPrevious(qEnvironmentVariableIsSet(userDataVariable))
     {
-        qputenv("XDG_DATA_HOME", _dir.path().toUtf8());
+        qputenv(userDataVariable, _dir.path().toUtf8());
     }
     ~TempDataHome()
     {
         if (_hadPrevious)
-            qputenv("XDG_DATA_HOME", _previous);
+            qputenv(userDataVariable, _previous);
         else
-            qunsetenv("XDG_DATA_HOME");
+            qunsetenv(userDataVariable);
     }
     TempDataHome(const TempDataHome&) = delete;
     TempDataHome& operator=(const TempDataHome&) = delete;

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The installer under Wine, end to end: a silent install puts the program into
+# Program Files and starts the service; the installed client talks to it over
+# the real named pipe while a copy of the same client from elsewhere is
+# refused; a silent uninstall removes the service and the program folder and
+# keeps the user's data folder.
+#   installer_test.sh INSTALLER.exe
+# Wine settings (WINEPREFIX, WINEDEBUG) come from the environment.
+set -uo pipefail
+installer="$1"
+: "${WINEPREFIX:?}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+check() { # description, then a command that must succeed
+  local what="$1"; shift
+  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+# Runs a Windows program; its output lands in files, never in a pipe that
+# Wine's server could hold open.
+run() { # name, program, arguments...
+  local name="$1"; shift
+  wine "$@" >"$work/$name.out" 2>"$work/$name.err" </dev/null
+  echo $? >"$work/$name.rc"
+}
+rc() { cat "$work/$1.rc"; }
+out_has() { grep -qF -- "$2" "$work/$1.out"; }
+err_has() { grep -qF -- "$2" "$work/$1.err"; }
+# The service manager's view: fails when there is no such service.
+service_query() { wine sc query KelnVpnService >"$work/sc.out" 2>&1 </dev/null; }
+service_running() { service_query && grep -q RUNNING "$work/sc.out"; }
+service_absent() { ! service_query; }
+
+program_dir="$WINEPREFIX/drive_c/Program Files/KELN VPN"
+program_win='C:\Program Files\KELN VPN'
+data_dir="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Roaming/KELN VPN Zizaz Izad"
+
+# A clean start: an earlier failed run may have left an installation.
+if [ -f "$program_dir/KelnVpnService.exe" ]; then
+  wine "$program_win\\KelnVpnService.exe" --uninstall >/dev/null 2>&1 </dev/null
+  rm -rf "$program_dir"
+fi
+mkdir -p "$data_dir"
+echo '{"keep": true}' >"$data_dir/settings.json"
+
+run install "$installer" /S
+check "silent install exits with 0" test "$(rc install)" = 0
+check "the program folder holds the service" test -f "$program_dir/KelnVpnService.exe"
+check "the program folder holds the client" test -f "$program_dir/kelnvpn-ctl.exe"
+check "the program folder holds the uninstaller" test -f "$program_dir/Uninstall.exe"
+check "the service is running" service_running
+
+run ping "$program_win\\kelnvpn-ctl.exe" ping
+check "installed client: ping answers OK" test "$(rc ping)" = 0
+check "installed client: ping prints OK" out_has ping OK
+run status "$program_win\\kelnvpn-ctl.exe" status
+check "installed client: status exits with 0" test "$(rc status)" = 0
+check "installed client: status reports no tunnel" out_has status "up=0"
+
+# The same program from another folder: identical bytes, different file.
+mkdir -p "$WINEPREFIX/drive_c/elsewhere"
+cp "$program_dir/kelnvpn-ctl.exe" "$WINEPREFIX/drive_c/elsewhere/"
+WINEPATH="$program_win" run foreign 'C:\elsewhere\kelnvpn-ctl.exe' ping
+check "a copy elsewhere is refused (exit 1)" test "$(rc foreign)" = 1
+check "a copy elsewhere hears why" err_has foreign "может только приложение KELN VPN"
+rm -rf "$WINEPREFIX/drive_c/elsewhere"
+
+# The uninstaller normally copies itself to a temporary folder and returns at
+# once; run from such a copy with _?= it works in place and is waited for.
+# _?= takes the rest of the command line unquoted, which only a batch file
+# can pass on.
+cp "$program_dir/Uninstall.exe" "$work/Uninstall.exe"
+work_win="Z:${work//\//\\}"
+printf '@"%s\\Uninstall.exe" /S _?=%s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$work_win" "$program_win" >"$work/uninstall.cmd"
+run uninstall cmd /c "$work_win\\uninstall.cmd"
+check "silent uninstall exits with 0" test "$(rc uninstall)" = 0
+check "the service is gone" service_absent
+check "the program folder is gone" test ! -e "$program_dir"
+check "the user's data folder stays" test -f "$data_dir/settings.json"
+
+if [ "$failures" -gt 0 ]; then
+  for f in "$work"/*.out "$work"/*.err; do [ -s "$f" ] && { echo "--- $(basename "$f")"; cat "$f"; }; done
+  exit 1
+fi
