@@ -6,6 +6,7 @@
 #include "core/future_coroutine.hpp"
 #include "core/qstring_view.hpp"
 #include "vpn/config_parse_exception.hpp"
+#include "vpn/keln_catalog.hpp"
 #include "vpn/network_probe.hpp"
 #include "vpn/session_log.hpp"
 #include "vpn/subscription_store.hpp"
@@ -64,6 +65,7 @@ QFuture<void> AppState::_initialize()
     _applySettings();
     _subscriptions = co_await awaitOn(SubscriptionStore::load(), this);
     co_await awaitOn(_engine->initialize(), this);
+    co_await awaitOn(KelnCatalog::adopt(_subscriptions), this);
     _rebuildLocations();
     _sessions = co_await awaitOn(runInBackground([] { return SessionLog::load(); }), this);
     if (_disposed)
