@@ -20,7 +20,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace keln::testing {
 
@@ -36,6 +38,69 @@ inline std::string vlessProfileOn(int port)
     return "vless://5c1e0a52-4d35-4f0e-9d1a-0c6b1f3c8a11@127.0.0.1:" + std::to_string(port)
          + "?security=none&type=tcp#Test%20server";
 }
+
+// Every request line written to the service, in the order the replies came.
+class RequestLog {
+public:
+    void add(std::string line)
+    {
+        const std::lock_guard lock(_mutex);
+        _lines.push_back(std::move(line));
+    }
+    // The lines that begin with one of the words, e.g. {"CONNECT", "DISCONNECT"}.
+    std::vector<std::string> startingWith(const std::vector<std::string>& words) const
+    {
+        const std::lock_guard lock(_mutex);
+        std::vector<std::string> found;
+        for (const auto& line : _lines)
+            for (const auto& word : words)
+                if (line.rfind(word + ' ', 0) == 0 || line == word + '\n')
+                    found.push_back(line);
+        return found;
+    }
+
+private:
+    mutable std::mutex _mutex;
+    std::vector<std::string> _lines;
+};
+
+// The real transport, with the request of each connection written down.
+class RecordingTransport : public PipeTransport {
+public:
+    RecordingTransport(std::unique_ptr<PipeTransport> inner, std::shared_ptr<RequestLog> log)
+        : _inner(std::move(inner)), _log(std::move(log))
+    {
+    }
+    std::unique_ptr<PipeChannel> open() override { return std::make_unique<Channel>(_inner->open(), _log); }
+
+private:
+    class Channel : public PipeChannel {
+    public:
+        Channel(std::unique_ptr<PipeChannel> inner, std::shared_ptr<RequestLog> log)
+            : _inner(std::move(inner)), _log(std::move(log))
+        {
+        }
+        ~Channel() override { _log->add(std::move(_written)); }
+        std::size_t writeSome(std::string_view bytes) override
+        {
+            const std::size_t written = _inner->writeSome(bytes);
+            _written.append(bytes.substr(0, written));
+            return written;
+        }
+        std::size_t readSome(char* buffer, std::size_t capacity) override
+        {
+            return _inner->readSome(buffer, capacity);
+        }
+
+    private:
+        std::unique_ptr<PipeChannel> _inner;
+        std::shared_ptr<RequestLog> _log;
+        std::string _written;
+    };
+
+    std::unique_ptr<PipeTransport> _inner;
+    std::shared_ptr<RequestLog> _log;
+};
 
 // Set before the service starts: its engines read their behaviour here.
 class StandInBehaviour {
@@ -71,8 +136,8 @@ protected:
     VpnEngine::Parts parts() const
     {
         VpnEngine::Parts parts;
-        parts.service = KelnServiceClient(
-            std::make_shared<UnixSocketTransport>((service.root() / "service.sock").string()));
+        parts.service = KelnServiceClient(std::make_shared<RecordingTransport>(
+            std::make_unique<UnixSocketTransport>((service.root() / "service.sock").string()), requests));
         parts.deployment.healthUrls = {health.url("/generate_204").toStdString(),
                                        health.url("/generate_204_b").toStdString()};
         parts.deployment.publicIpUrls = {health.url("/ip").toStdString()};
@@ -96,6 +161,7 @@ protected:
 
     TempDataHome home;
     StandInBehaviour behaviour;
+    std::shared_ptr<RequestLog> requests = std::make_shared<RequestLog>();
     // Health probes fail while this is above zero, one count per probe.
     std::shared_ptr<std::atomic<int>> failingProbes = std::make_shared<std::atomic<int>>(0);
     HttpsTestServer health{test_environment::certificates().serverCertificateFile(),

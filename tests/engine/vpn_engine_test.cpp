@@ -4,9 +4,13 @@
 
 #include "await_future.hpp"
 #include "core/app_paths.hpp"
+#include "core/file_proxy_settings.hpp"
+#include "core/proxy_guard.hpp"
 #include "vpn/network_probe.hpp"
 #include "vpn/runtime_paths.hpp"
 #include "vpn/tunnel_profile.hpp"
+
+#include <keln/base64.hpp>
 
 #include <QFile>
 #include <QTcpServer>
@@ -26,6 +30,14 @@ std::string fileText(const std::filesystem::path& path)
     return file.readAll().toStdString();
 }
 
+// The request a rung sends, byte for byte.
+std::string connectLine(const TunnelProfile& profile, RoutingOptions options, TlsFragment rung)
+{
+    options.fragment = rung;
+    return "CONNECT " + profile.serviceArguments() + " "
+         + base64::encode(profile.servicePayload(options, VpnEngine::defaultRuntimePaths())) + "\n";
+}
+
 } // namespace
 
 TEST_F(EngineWithService, AProfileConnectsShowsItsCountersAndDisconnects)
@@ -43,7 +55,9 @@ TEST_F(EngineWithService, AProfileConnectsShowsItsCountersAndDisconnects)
     EXPECT_TRUE(engine.stats().connected());
     EXPECT_TRUE(engine.connectedAt().has_value());
     EXPECT_FALSE(engine.lastError().has_value());
-    // Exactly the document the first rung builds reached the engine.
+    // Exactly the request and the document of the first rung.
+    EXPECT_EQ(requests->startingWith({"CONNECT"}),
+              std::vector{connectLine(profile, engine.routing(), TlsFragment::off)});
     RoutingOptions expected = engine.routing();
     expected.fragment = TlsFragment::off;
     EXPECT_EQ(fileText(service.data() / "singbox.json"), profile.servicePayload(expected, engine.defaultRuntimePaths()));
@@ -95,6 +109,12 @@ TEST_F(EngineWithService, TheLadderTriesTheRungsInOrderAndRemembersTheOneThatWor
               (QStringList{"result: noTraffic", "result: noTraffic", "result: ok"}));
     EXPECT_EQ(engine.activeFragment(), TlsFragment::record);
     EXPECT_EQ(engine.learnedFragment(), TlsFragment::record);
+    // Each rung's own document, with the tunnel stopped between rungs.
+    const auto routing = engine.routing();
+    EXPECT_EQ(requests->startingWith({"CONNECT", "DISCONNECT"}),
+              (std::vector{connectLine(profile, routing, TlsFragment::off), std::string("DISCONNECT\n"),
+                           connectLine(profile, routing, TlsFragment::packet), std::string("DISCONNECT\n"),
+                           connectLine(profile, routing, TlsFragment::record)}));
 
     awaitFuture(engine.disconnect());
     const auto before = linesStartingWith(engine.diagnostics(), "TLS fragmentation: ").size();
@@ -200,4 +220,57 @@ TEST_F(EngineWithService, ConnectBestFallsBackToTheNextCandidate)
     EXPECT_FALSE(awaitFuture(engine.connectBest({})));
     EXPECT_EQ(engine.lastError(), QStringLiteral("Нет профилей для подключения"));
     EXPECT_EQ(engine.state(), EngineState::failed);
+}
+
+TEST_F(EngineWithService, TheWarningAboutAProxyLeftOffComesOnlyWhenItWasFoundDead)
+{
+    // What happens to the local proxy the engine switched off while the
+    // tunnel was up.
+    enum class Meanwhile { nothing, userReplacesIt, itStops };
+    const std::tuple<Meanwhile, bool, bool> cases[] = {
+        // meanwhile, enabled again after the disconnect, warning
+        {Meanwhile::nothing, true, false},
+        {Meanwhile::userReplacesIt, true, false},
+        {Meanwhile::itStops, false, true},
+    };
+    const QString settingsFile = home.root() + "/system-proxy.json";
+    const auto profile = TunnelProfile::parse(wireguardProfile);
+    for (const auto& [meanwhile, enabledAfter, warns] : cases) {
+        SCOPED_TRACE(int(meanwhile));
+        QTcpServer proxy;
+        ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost));
+        const std::string address = "127.0.0.1:" + std::to_string(proxy.serverPort());
+        ASSERT_TRUE(FileProxySettings::write(settingsFile, true, address));
+        auto engineParts = parts();
+        engineParts.proxyGuard
+            = std::make_shared<ProxyGuard>(AppPaths::dataDir(), std::make_unique<FileProxySettings>(settingsFile));
+        VpnEngine engine(engineParts);
+        awaitFuture(engine.initialize());
+        awaitFuture(engine.connect(profile));
+        ASSERT_EQ(engine.state(), EngineState::connected) << engine.lastError().value_or("").toStdString();
+        ASSERT_EQ(engine.suspendedProxy(), address);
+        ASSERT_EQ(FileProxySettings(settingsFile).enabled(), false);
+
+        if (meanwhile == Meanwhile::userReplacesIt) {
+            ASSERT_TRUE(FileProxySettings::write(settingsFile, true, "proxy.corp.example:3128"));
+        }
+        if (meanwhile == Meanwhile::itStops)
+            proxy.close();
+        awaitFuture(engine.disconnect());
+
+        EXPECT_EQ(engine.state(), EngineState::disconnected);
+        EXPECT_EQ(FileProxySettings(settingsFile).enabled(), enabledAfter);
+        EXPECT_EQ(FileProxySettings(settingsFile).server(),
+                  meanwhile == Meanwhile::userReplacesIt ? "proxy.corp.example:3128" : address);
+        if (warns) {
+            EXPECT_EQ(engine.lastError(),
+                      QStringLiteral("Системный прокси ") + QString::fromStdString(address)
+                          + QStringLiteral(" остался выключенным: по этому адресу никто не отвечает. Включить его "
+                                           "обратно означало бы оставить браузер без интернета. Запустите свой "
+                                           "второй VPN-клиент — он включит его сам."));
+        } else {
+            EXPECT_FALSE(engine.lastError().has_value()) << engine.lastError().value_or("").toStdString();
+        }
+        engine.dispose();
+    }
 }
