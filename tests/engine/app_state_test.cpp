@@ -5,6 +5,7 @@
 
 #include "await_future.hpp"
 #include "core/app_paths.hpp"
+#include "core/settings_store.hpp"
 #include "state/app_state.hpp"
 #include "vpn/config_parse_exception.hpp"
 #include "vpn/config_store.hpp"
@@ -98,7 +99,34 @@ TEST_F(AppStateWithService, TheSettingsWhitelistAndTheKillSwitchSentAtStart)
     EXPECT_EQ(notifications, 0);
     EXPECT_TRUE(state->autoConnect());
     EXPECT_FALSE(state->killSwitch());
-    EXPECT_NE(serviceStatus().find("killswitch=0"), std::string::npos);
+    // Sent without waiting at the end of start-up.
+    ASSERT_TRUE(waitUntil([&] { return !requests->startingWith({"KILLSWITCH"}).empty(); }));
+    EXPECT_EQ(requests->startingWith({"KILLSWITCH"}), std::vector<std::string>{"KILLSWITCH off\n"});
+    EXPECT_FALSE(state->killSwitchError().has_value());
+}
+
+TEST_F(AppStateWithService, NewRoutingIsStoredAndTakesEffectThroughAReconnectOnlyWhenConnected)
+{
+    RoutingOptions everything = state->engine().routing();
+    everything.mode = RoutingMode::everything;
+    awaitFuture(state->setRouting(everything));
+    EXPECT_TRUE(requests->startingWith({"CONNECT"}).empty());
+    // The settings are written in the background.
+    EXPECT_TRUE(waitUntil([] { return SettingsStore::load()->getString("routingMode") == "everything"; }));
+
+    awaitFuture(state->connect(state->locations().front()));
+    ASSERT_EQ(state->status(), VpnStatus::connected) << state->lastErrorText().toStdString();
+    RoutingOptions adsBlocked = everything;
+    adsBlocked.blockAds = true;
+    awaitFuture(state->setRouting(adsBlocked));
+
+    ASSERT_EQ(state->status(), VpnStatus::connected) << state->lastErrorText().toStdString();
+    EXPECT_TRUE(waitUntil([] { return SettingsStore::load()->getBool("blockAds", false); }));
+    // The second connect carries the new options (IPv6 as the engine found it).
+    everything.ipv6 = adsBlocked.ipv6 = state->engine().routing().ipv6;
+    const auto profile = state->locations().front().profile;
+    EXPECT_EQ(requests->startingWith({"CONNECT"}), (std::vector{connectLine(profile, everything, TlsFragment::off),
+                                                                connectLine(profile, adsBlocked, TlsFragment::off)}));
 }
 
 // ------------------------------------------------------------ subscriptions
@@ -201,6 +229,23 @@ TEST_F(Subscriptions, AnAutomaticRunWithinHalfAnHourFetchesNothing)
     EXPECT_EQ(requestsFor("/list"), 1);
     EXPECT_EQ(awaitFuture(state->refreshSubscriptions(false)), 2);
     EXPECT_EQ(requestsFor("/list"), 2);
+}
+
+TEST_F(Subscriptions, AnAutomaticRunLeavesAFailedSourceAloneUntilItsRetryTime)
+{
+    awaitFuture(
+        SubscriptionStore::save({SubscriptionStore::source(provider.url("/broken").toStdString(), "broken")}));
+    restart();
+    // The start-up run tries it once.
+    ASSERT_TRUE(waitUntil([&] { return requestsFor("/broken") == 1 && !state->refreshingSubscriptions(); }));
+    EXPECT_EQ(state->subscriptionErrorText(), "Не удалось обновить 1 подписок. Сохранён прежний список.");
+
+    EXPECT_EQ(awaitFuture(state->refreshSubscriptions(true)), 0);
+    EXPECT_EQ(requestsFor("/broken"), 1);
+    // The user may always ask.
+    EXPECT_EQ(failureOf([&] { awaitFuture(state->refreshSubscriptions()); }),
+              "Не удалось обновить подписку. Прежние профили сохранены.");
+    EXPECT_EQ(requestsFor("/broken"), 2);
 }
 
 TEST_F(Subscriptions, PastedLinksBecomeProfilesAndOneLinkTakesTheName)

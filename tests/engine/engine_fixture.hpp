@@ -11,7 +11,10 @@
 
 #include "platform/posix/unix_socket_transport.hpp"
 #include "vpn/keln_service_client.hpp"
+#include "vpn/tunnel_profile.hpp"
 #include "vpn/vpn_engine.hpp"
+
+#include <keln/base64.hpp>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -101,6 +104,14 @@ private:
     std::unique_ptr<PipeTransport> _inner;
     std::shared_ptr<RequestLog> _log;
 };
+
+// The request an attempt at one fragmentation setting sends, byte for byte.
+inline std::string connectLine(const TunnelProfile& profile, RoutingOptions options, TlsFragment rung)
+{
+    options.fragment = rung;
+    return "CONNECT " + profile.serviceArguments() + " "
+         + base64::encode(profile.servicePayload(options, VpnEngine::defaultRuntimePaths())) + "\n";
+}
 
 // Set before the service starts: its engines read their behaviour here.
 class StandInBehaviour {

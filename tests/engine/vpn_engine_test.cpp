@@ -10,8 +10,6 @@
 #include "vpn/runtime_paths.hpp"
 #include "vpn/tunnel_profile.hpp"
 
-#include <keln/base64.hpp>
-
 #include <QFile>
 #include <QTcpServer>
 
@@ -28,14 +26,6 @@ std::string fileText(const std::filesystem::path& path)
     QFile file(QString::fromStdString(path.string()));
     file.open(QIODevice::ReadOnly);
     return file.readAll().toStdString();
-}
-
-// The request a rung sends, byte for byte.
-std::string connectLine(const TunnelProfile& profile, RoutingOptions options, TlsFragment rung)
-{
-    options.fragment = rung;
-    return "CONNECT " + profile.serviceArguments() + " "
-         + base64::encode(profile.servicePayload(options, VpnEngine::defaultRuntimePaths())) + "\n";
 }
 
 } // namespace
