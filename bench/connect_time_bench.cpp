@@ -2,13 +2,19 @@
 // local health answer, split into the waits the design imposes (the
 // service's engine start wait, the tunnel poll steps) and the rest: the
 // application's own work (documents, pipe round trips, health check over
-// loopback, bookkeeping). Goal for the rest: 50 ms or less.
+// loopback, bookkeeping). Goal for the rest: 50 ms or less. The system proxy
+// is a file-backed setting without a proxy: the desktop's own settings tool
+// would add a process start per read, a cost of this machine and not of the
+// engine.
 #include "await_future.hpp"
 #include "https_test_server.hpp"
 #include "integration/running_service.hpp"
 #include "temp_data_home.hpp"
 #include "test_certificates.hpp"
 
+#include "core/app_paths.hpp"
+#include "core/file_proxy_settings.hpp"
+#include "core/proxy_guard.hpp"
 #include "platform/posix/unix_socket_transport.hpp"
 #include "vpn/tunnel_profile.hpp"
 #include "vpn/vpn_engine.hpp"
@@ -17,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 
 using namespace keln;
@@ -25,6 +32,47 @@ namespace {
 
 // The service's wait for sing-box to survive its start.
 constexpr std::chrono::milliseconds serviceStartWait{3000};
+
+// The real transport, adding up how long the CONNECT exchanges take from
+// opening the connection to closing it.
+class ConnectTimingTransport : public PipeTransport {
+public:
+    explicit ConnectTimingTransport(std::unique_ptr<PipeTransport> inner) : _inner(std::move(inner)) {}
+    std::unique_ptr<PipeChannel> open() override { return std::make_unique<Channel>(_inner->open(), _connectNs); }
+    std::chrono::nanoseconds connectTime() const { return std::chrono::nanoseconds(_connectNs->load()); }
+
+private:
+    class Channel : public PipeChannel {
+    public:
+        Channel(std::unique_ptr<PipeChannel> inner, std::shared_ptr<std::atomic<std::int64_t>> total)
+            : _inner(std::move(inner)), _total(std::move(total)), _opened(std::chrono::steady_clock::now())
+        {
+        }
+        ~Channel() override
+        {
+            if (_connect)
+                *_total += (std::chrono::steady_clock::now() - _opened).count();
+        }
+        std::size_t writeSome(std::string_view bytes) override
+        {
+            _connect = _connect || bytes.starts_with("CONNECT ");
+            return _inner->writeSome(bytes);
+        }
+        std::size_t readSome(char* buffer, std::size_t capacity) override
+        {
+            return _inner->readSome(buffer, capacity);
+        }
+
+    private:
+        std::unique_ptr<PipeChannel> _inner;
+        std::shared_ptr<std::atomic<std::int64_t>> _total;
+        std::chrono::steady_clock::time_point _opened;
+        bool _connect = false;
+    };
+
+    std::unique_ptr<PipeTransport> _inner;
+    std::shared_ptr<std::atomic<std::int64_t>> _connectNs = std::make_shared<std::atomic<std::int64_t>>(0);
+};
 
 const std::string wireguard = "[Interface]\n"
                               "PrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\n"
@@ -44,17 +92,22 @@ void ConnectToConnected(benchmark::State& state)
     service::test::RunningService service(folder);
 
     VpnEngine::Parts parts;
-    parts.service
-        = KelnServiceClient(std::make_shared<UnixSocketTransport>((service.root() / "service.sock").string()));
+    const auto transport = std::make_shared<ConnectTimingTransport>(
+        std::make_unique<UnixSocketTransport>((service.root() / "service.sock").string()));
+    parts.service = KelnServiceClient(transport);
     parts.deployment.healthUrls = {health.url("/a").toStdString(), health.url("/b").toStdString()};
     parts.deployment.caCertificates = {certificates.caFile().toStdString()};
+    parts.proxyGuard = std::make_shared<ProxyGuard>(
+        AppPaths::dataDir(), std::make_unique<FileProxySettings>(home.root() + "/system-proxy.json"));
     VpnEngine engine(parts);
     awaitFuture(engine.initialize());
     const auto profile = TunnelProfile::parse(wireguard);
     const auto step = engine.timing().tunnelStep;
 
     double restMs = 0;
+    std::chrono::nanoseconds connectExchanges{0};
     for (auto _ : state) {
+        const auto connectBefore = transport->connectTime();
         const auto start = std::chrono::steady_clock::now();
         awaitFuture(engine.connect(profile));
         const auto total = std::chrono::steady_clock::now() - start;
@@ -65,12 +118,19 @@ void ConnectToConnected(benchmark::State& state)
         // The stand-in is up at the first poll: one step.
         const auto rest = total - serviceStartWait - step;
         restMs += std::chrono::duration<double, std::milli>(rest).count();
+        connectExchanges += transport->connectTime() - connectBefore;
         state.PauseTiming();
         awaitFuture(engine.disconnect());
         state.ResumeTiming();
     }
     state.counters["imposed_ms"] = double((serviceStartWait + step).count());
     state.counters["rest_ms"] = benchmark::Counter(restMs, benchmark::Counter::kAvgIterations);
+    // Of the rest: the service's own work for CONNECT beyond its start wait
+    // (documents, starting the engine, the exchange), and the application's.
+    const double serviceMs = std::chrono::duration<double, std::milli>(connectExchanges).count()
+                           - double(state.iterations()) * double(serviceStartWait.count());
+    state.counters["service_ms"] = benchmark::Counter(serviceMs, benchmark::Counter::kAvgIterations);
+    state.counters["app_ms"] = benchmark::Counter(restMs - serviceMs, benchmark::Counter::kAvgIterations);
     engine.dispose();
 }
 BENCHMARK(ConnectToConnected)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
