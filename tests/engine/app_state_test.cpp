@@ -13,6 +13,7 @@
 #include "vpn/subscription_store.hpp"
 
 #include <QFile>
+#include <QTcpServer>
 
 using namespace keln;
 using namespace keln::testing;
@@ -127,6 +128,36 @@ TEST_F(AppStateWithService, NewRoutingIsStoredAndTakesEffectThroughAReconnectOnl
     const auto profile = state->locations().front().profile;
     EXPECT_EQ(requests->startingWith({"CONNECT"}), (std::vector{connectLine(profile, everything, TlsFragment::off),
                                                                 connectLine(profile, adsBlocked, TlsFragment::off)}));
+}
+
+TEST_F(AppStateWithService, TheCatalogueMovingToANewAddressKeepsItsLiveTunnel)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QByteArray list = "vless://5c1e0a52-4d35-4f0e-9d1a-0c6b1f3c8a11@127.0.0.1:"
+                          + QByteArray::number(server.serverPort()) + "?security=none&type=tcp&keln-id=de-1#DE-1\n";
+    HttpsTestServer catalogue(test_environment::certificates().serverCertificateFile(),
+                              test_environment::certificates().serverKeyFile(),
+                              [list](const TestRequest&) { return TestResponse{200, {}, list}; });
+    awaitFuture(state->setKelnAccount(catalogue.url("/a"), QStringLiteral("42")));
+    const auto locations = state->locations();
+    const auto managed = std::find_if(locations.begin(), locations.end(), [](const auto& each) {
+        return each.managedByKeln;
+    });
+    ASSERT_NE(managed, locations.end());
+    awaitFuture(state->connect(*managed));
+    ASSERT_EQ(state->status(), VpnStatus::connected) << state->lastErrorText().toStdString();
+    const auto stops = requests->startingWith({"DISCONNECT"}).size();
+
+    awaitFuture(state->setKelnAccount(catalogue.url("/b"), QStringLiteral("42")));
+
+    EXPECT_EQ(catalogue.requests().size(), 2);
+    EXPECT_EQ(state->status(), VpnStatus::connected);
+    EXPECT_EQ(requests->startingWith({"DISCONNECT"}).size(), stops);
+    EXPECT_EQ(state->engine().activeProfile()->name(), managed->profile.name());
+    ASSERT_EQ(state->subscriptions().size(), 1u);
+    EXPECT_EQ(state->subscriptions().front().url, catalogue.url("/b").toStdString());
+    EXPECT_EQ(state->subscriptions().front().profileIds, std::vector{managed->profile.name()});
 }
 
 // ------------------------------------------------------------ subscriptions
