@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTcpServer>
 
+#include <csignal>
+
 using namespace keln;
 using namespace keln::testing;
 using namespace std::chrono_literals;
@@ -76,6 +78,24 @@ TEST_F(AppStateWithService, ASessionLongerThanFourSecondsLandsInTheHistory)
     EXPECT_EQ(record.serverId, "Home server");
     EXPECT_GE(record.duration, 5);
     EXPECT_FALSE(record.interrupted);
+    EXPECT_EQ(SessionLog::load().size(), 1);
+}
+
+TEST_F(AppStateWithService, ATunnelThatDropsByItselfIsRecordedAsInterrupted)
+{
+    behaviour.set(R"({"pidFile": ")" + behaviour.pidFile().toUtf8() + R"("})");
+    awaitFuture(state->connect(state->locations().front()));
+    ASSERT_EQ(state->status(), VpnStatus::connected) << state->lastErrorText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return state->sessionDuration() > 5s; }, 10000));
+    QFile pid(behaviour.pidFile());
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+
+    ::kill(pid.readAll().trimmed().toInt(), SIGKILL);
+
+    ASSERT_TRUE(waitUntil([&] { return !state->sessions().isEmpty(); }));
+    EXPECT_EQ(state->status(), VpnStatus::disconnected);
+    EXPECT_TRUE(state->sessions().front().interrupted);
+    EXPECT_GE(state->sessions().front().duration, 5);
     EXPECT_EQ(SessionLog::load().size(), 1);
 }
 

@@ -264,3 +264,39 @@ TEST_F(EngineWithService, TheWarningAboutAProxyLeftOffComesOnlyWhenItWasFoundDea
         engine.dispose();
     }
 }
+
+TEST_F(EngineWithService, ATunnelLeftRunningIsTakenOverAfterItsHealthCheck)
+{
+    const auto profile = TunnelProfile::parse(wireguardProfile);
+    {
+        VpnEngine first(parts());
+        awaitFuture(first.initialize());
+        awaitFuture(first.connect(profile));
+        ASSERT_EQ(first.state(), EngineState::connected) << first.lastError().value_or("").toStdString();
+        // The program ends without stopping the tunnel.
+        first.dispose();
+    }
+    // healthy internet through it, or none
+    for (const bool healthy : {true, false}) {
+        SCOPED_TRACE(healthy);
+        failingProbes->store(healthy ? 0 : 1'000'000);
+        VpnEngine engine(parts());
+        StateTrail trail(engine);
+
+        awaitFuture(engine.initialize());
+
+        if (healthy) {
+            EXPECT_EQ(trail.states, (std::vector{EngineState::disconnected, EngineState::connecting,
+                                                 EngineState::connected}));
+            EXPECT_FALSE(engine.lastError().has_value());
+            EXPECT_TRUE(waitUntil([&] { return engine.connectedAt().has_value(); }));
+        } else {
+            EXPECT_EQ(trail.states, (std::vector{EngineState::disconnected, EngineState::connecting,
+                                                 EngineState::failed}));
+            EXPECT_EQ(engine.lastError(), QStringLiteral("Туннель запущен, но доступ в интернет не подтверждён"));
+        }
+        EXPECT_TRUE(engine.stats().connected());
+        engine.dispose();
+    }
+    EXPECT_TRUE(requests->startingWith({"DISCONNECT"}).empty());
+}
