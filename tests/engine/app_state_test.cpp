@@ -338,3 +338,40 @@ TEST_F(Subscriptions, TheCatalogueMovesToANewAddressInPlace)
     EXPECT_TRUE(state->subscriptions().empty());
     EXPECT_TRUE(ConfigStore::load().empty());
 }
+
+// The same state without a service: what the settings make of it at start.
+using SettingsAtStart = Subscriptions;
+
+TEST_F(SettingsAtStart, RoutingAndTheSelectedLocationComeFromTheSettings)
+{
+    ConfigStore::save(TunnelProfile::parse(wireguardProfile, std::string_view("First")));
+    ConfigStore::save(TunnelProfile::parse(wireguardProfile, std::string_view("Second")));
+    struct Case {
+        QByteArray settings;
+        RoutingMode mode;
+        TlsFragment fragment;
+        std::string selected;
+    };
+    const Case cases[] = {
+        {R"({})", RoutingMode::ruDirect, TlsFragment::automatic, "First"},
+        {R"({"fragmentTls": true, "lastLocation": "Second"})", RoutingMode::ruDirect, TlsFragment::packet, "Second"},
+        {R"({"tlsFragment": "record", "fragmentTls": true, "routingMode": "everything"})", RoutingMode::everything,
+         TlsFragment::record, "First"},
+        {R"({"routingMode": "bogus", "lastLocation": "Gone"})", RoutingMode::ruDirect, TlsFragment::automatic,
+         "First"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.settings.toStdString());
+        QFile file(AppPaths::data(SettingsStore::fileName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(each.settings);
+        file.close();
+
+        restart();
+
+        EXPECT_EQ(state->engine().routing().mode, each.mode);
+        EXPECT_EQ(state->engine().routing().fragment, each.fragment);
+        ASSERT_TRUE(state->selected().has_value());
+        EXPECT_EQ(state->selected()->profile.name(), each.selected);
+    }
+}
