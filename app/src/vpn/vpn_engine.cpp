@@ -334,13 +334,9 @@ QFuture<bool> VpnEngine::_waitForTunnel(Token token)
 QFuture<bool> VpnEngine::_checkHealth(Token token, std::chrono::milliseconds limit)
 {
     const TunnelHealth health(_parts.deployment);
-    const TunnelHealth::Cancellation cancellation{[token] { return token->isCancelled(); },
-                                                  [token](std::function<void()> callback) {
-                                                      return token->listen(std::move(callback));
-                                                  }};
     QPointer<VpnEngine> self(this);
     return health.check(
-        cancellation,
+        *token,
         [self](int probe, const QString& outcome) {
             if (self)
                 self->_record(QStringLiteral("HTTPS ") + QString::number(probe + 1) + QStringLiteral(": ") + outcome);
