@@ -11,6 +11,8 @@
 #include "window_size.hpp"
 
 #include <QDebug>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -21,6 +23,17 @@ namespace {
 // The program cannot run without its data folder; saying nothing would look
 // like another instance answering.
 constexpr const char* dataFolderFailure = "Не удалось запустить KELN VPN: папка данных недоступна.";
+
+// A graphical program's standard error reaches no one on Windows: say it in
+// a dialog too, unless the platform has no screen to show one on.
+void reportDataFolderFailure()
+{
+    std::fprintf(stderr, "%s\n", dataFolderFailure);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QMessageBox::critical(nullptr, QStringLiteral("KELN VPN"), QString::fromUtf8(dataFolderFailure));
+}
 
 void registerDesktopEntries()
 {
@@ -42,7 +55,7 @@ std::optional<int> main(const QStringList& arguments, host::WindowManager& windo
             return 0;
     } catch (const FileSystemError& error) {
         qCritical().noquote() << "instance lock:" << error.what();
-        std::fprintf(stderr, "%s\n", dataFolderFailure);
+        reportDataFolderFailure();
         return 1;
     }
     registerDesktopEntries();
