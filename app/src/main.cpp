@@ -2,6 +2,7 @@
 
 #include "core/desktop_links.hpp"
 #include "core/file_system_error.hpp"
+#include "core/instance_wakeup.hpp"
 #include "core/launch_at_startup.hpp"
 #include "core/settings_store.hpp"
 #include "soft/soft_app_root.hpp"
@@ -51,14 +52,17 @@ std::optional<int> main(const QStringList& arguments, host::WindowManager& windo
 {
     const bool minimized = arguments.contains(QStringLiteral("--minimized"));
     try {
-        if (!DesktopLinks::claim(arguments))
+        if (!DesktopLinks::claim(arguments)) {
+            InstanceWakeup::post();
             return 0;
+        }
     } catch (const FileSystemError& error) {
         qCritical().noquote() << "instance lock:" << error.what();
         reportDataFolderFailure();
         return 1;
     }
     registerDesktopEntries();
+    auto* wakeup = new InstanceWakeup(&window);
 
     const host::WindowOptions options{_windowSize(screens), QSize(420, 560), QColor::fromRgba(0xFF060A09u),
                                       QStringLiteral("KELN VPN"), true};
@@ -72,7 +76,9 @@ std::optional<int> main(const QStringList& arguments, host::WindowManager& windo
     SoftAppRoot* root = launchSoftApp(window);
     if (!root)
         return 1;
-    new WindowBehaviour(window, tray, root->appState(), root);
+    auto* behaviour = new WindowBehaviour(window, tray, root->appState(), root);
+    QObject::connect(wakeup, &InstanceWakeup::requested, behaviour, &WindowBehaviour::open);
+    wakeup->check();
     return std::nullopt;
 }
 
