@@ -83,7 +83,10 @@ void WindowManager::focus()
 void WindowManager::destroy()
 {
     _destroying = true;
-    _window->close();
+    // Decided while the user's own close is handled: that close goes ahead
+    // (a nested close would be dropped).
+    if (!_handlingClose)
+        _window->close();
 }
 
 void WindowManager::setPreventClose(bool prevent)
@@ -120,8 +123,12 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == _window) {
         if (event->type() == QEvent::Close && _preventClose && !_destroying) {
-            event->ignore();
+            _handlingClose = true;
             emit closeRequested();
+            _handlingClose = false;
+            if (_destroying)
+                return QObject::eventFilter(watched, event);
+            event->ignore();
             return true;
         }
         if (event->type() == QEvent::WindowStateChange && (_window->windowStates() & Qt::WindowMinimized))

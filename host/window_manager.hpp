@@ -68,6 +68,7 @@ private:
     bool _preventClose = false;
     bool _contentReady = false;
     bool _destroying = false;
+    bool _handlingClose = false;
     bool _everShown = false;
     std::function<void()> _ready;
 };

@@ -2,6 +2,7 @@
 
 #include "core/desktop_links.hpp"
 #include "core/file_system_error.hpp"
+#include "core/instance_wakeup.hpp"
 #include "core/launch_at_startup.hpp"
 #include "core/settings_store.hpp"
 #include "soft/soft_app_root.hpp"
@@ -11,6 +12,8 @@
 #include "window_size.hpp"
 
 #include <QDebug>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -21,6 +24,17 @@ namespace {
 // The program cannot run without its data folder; saying nothing would look
 // like another instance answering.
 constexpr const char* dataFolderFailure = "Не удалось запустить KELN VPN: папка данных недоступна.";
+
+// A graphical program's standard error reaches no one on Windows: say it in
+// a dialog too, unless the platform has no screen to show one on.
+void reportDataFolderFailure()
+{
+    std::fprintf(stderr, "%s\n", dataFolderFailure);
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return;
+    QMessageBox::critical(nullptr, QStringLiteral("KELN VPN"), QString::fromUtf8(dataFolderFailure));
+}
 
 void registerDesktopEntries()
 {
@@ -38,14 +52,17 @@ std::optional<int> main(const QStringList& arguments, host::WindowManager& windo
 {
     const bool minimized = arguments.contains(QStringLiteral("--minimized"));
     try {
-        if (!DesktopLinks::claim(arguments))
+        if (!DesktopLinks::claim(arguments)) {
+            InstanceWakeup::post();
             return 0;
+        }
     } catch (const FileSystemError& error) {
         qCritical().noquote() << "instance lock:" << error.what();
-        std::fprintf(stderr, "%s\n", dataFolderFailure);
+        reportDataFolderFailure();
         return 1;
     }
     registerDesktopEntries();
+    auto* wakeup = new InstanceWakeup(&window);
 
     const host::WindowOptions options{_windowSize(screens), QSize(420, 560), QColor::fromRgba(0xFF060A09u),
                                       QStringLiteral("KELN VPN"), true};
@@ -59,7 +76,9 @@ std::optional<int> main(const QStringList& arguments, host::WindowManager& windo
     SoftAppRoot* root = launchSoftApp(window);
     if (!root)
         return 1;
-    new WindowBehaviour(window, tray, root->appState(), root);
+    auto* behaviour = new WindowBehaviour(window, tray, root->appState(), root);
+    QObject::connect(wakeup, &InstanceWakeup::requested, behaviour, &WindowBehaviour::open);
+    wakeup->check();
     return std::nullopt;
 }
 

@@ -24,11 +24,12 @@ public:
 
     // Disconnects an active tunnel, then closes the window for good.
     void quit();
+    // Shows the window and brings it forward.
+    void open();
 
 private:
     bool hidesToTray() const;
     void hideToTray();
-    void open();
     void updateTray();
 
     host::WindowManager& _window;

@@ -17,7 +17,9 @@ public:
         static int argc = 1;
         static char name[] = "keln-app-tests";
         static char* argv[] = {name, nullptr};
-        application = std::make_unique<QCoreApplication>(argc, argv);
+        // A test that needs windows has made its GUI application already.
+        if (QCoreApplication::instance() == nullptr)
+            application = std::make_unique<QCoreApplication>(argc, argv);
         certificates = std::make_unique<TestCertificates>();
         const QString deploymentFile = certificates->path("deployment.json");
         QFile file(deploymentFile);

@@ -87,7 +87,7 @@ TEST_F(HostProcessTest, TwoStartsAtOnceGiveOneWindowAndTheLinkReachesTheInbox)
     while (!ended && clock.elapsed() < timeoutMs) {
         if (first->waitForFinished(50)) {
             ended = first.get(), running = second.get(), endedName = QStringLiteral("a"), runningName = QStringLiteral("b");
-        } else if (second->state() == QProcess::NotRunning) {
+        } else if (second->waitForFinished(50)) {
             ended = second.get(), running = first.get(), endedName = QStringLiteral("b"), runningName = QStringLiteral("a");
         }
     }
@@ -141,6 +141,20 @@ TEST_F(HostProcessTest, MinimizedStartLoadsButStaysHidden)
     EXPECT_FALSE(traceLines(QStringLiteral("min")).contains(QStringLiteral("shown")));
     EXPECT_EQ(process->state(), QProcess::Running);
     stop(*process);
+}
+
+TEST_F(HostProcessTest, ALaterStartBringsAHiddenWindowForward)
+{
+    auto hidden = start(QStringLiteral("hidden"), {QStringLiteral("--minimized")});
+    ASSERT_TRUE(waitForTrace(QStringLiteral("hidden"), QStringLiteral("ready")));
+    EXPECT_FALSE(traceLines(QStringLiteral("hidden")).contains(QStringLiteral("shown")));
+
+    auto later = start(QStringLiteral("later"), {});
+    ASSERT_TRUE(later->waitForFinished(timeoutMs));
+    EXPECT_EQ(later->exitCode(), 0);
+    EXPECT_TRUE(waitForTrace(QStringLiteral("hidden"), QStringLiteral("shown")));
+    EXPECT_FALSE(traceLines(QStringLiteral("later")).contains(QStringLiteral("shown")));
+    stop(*hidden);
 }
 
 TEST_F(HostProcessTest, EntryReceivesExactlyTheArgumentsAfterTheProgramName)

@@ -31,10 +31,7 @@ bool SoftHomeModel::invitationVisible() const
 
 QString SoftHomeModel::rateText() const
 {
-    // The chart only gains points once the meter has two samples a second
-    // apart, which is when a rate means something.
-    return SoftFormat::rate(_state.status() == VpnStatus::connected, !_state.speedSeries().isEmpty(),
-                            _state.speedMbps());
+    return SoftFormat::rate(_state.status() == VpnStatus::connected, _state.meterValid(), _state.speedMbps());
 }
 
 QString SoftHomeModel::transferredText() const

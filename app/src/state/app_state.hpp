@@ -201,6 +201,8 @@ public:
     QString txLabel() const;
     QString totalLabel() const;
     double speedMbps() const { return _speedMbps; }
+    // Two samples a second apart make a rate; before that it means nothing.
+    bool meterValid() const { return _meter.valid; }
     QList<double> speedSeries() const { return _series; }
     QVariantList locationList() const;
     QVariantMap selectedLocationMap() const;

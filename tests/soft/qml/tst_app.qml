@@ -18,6 +18,7 @@ Item {
         property QtObject home: FakeHome {}
         property int loads: 0
         property var themes: []
+        signal notice(string text)
         function load() { loads += 1 }
         function setDark(dark) { themes.push(dark) }
     }
@@ -64,6 +65,14 @@ Item {
             verify(!SoftTheme.dark)
             fakeRoot.dark = true
             verify(SoftTheme.dark)
+        }
+
+        function test_root_notice_reaches_the_bar() {
+            const app = createTemporaryObject(appComponent, root)
+            fakeRoot.notice("Не удалось сохранить тему")
+            const bar = findChild(app, "noticeBar")
+            verify(bar.shown)
+            compare(findChild(bar, "noticeText").text, "Не удалось сохранить тему")
         }
 
         function test_notice_shows_the_latest_text() {

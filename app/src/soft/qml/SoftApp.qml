@@ -16,6 +16,12 @@ Item {
         target: SoftThemeSwitch
         function onRequested(dark) { app.root.setDark(dark) }
     }
+    // What the root reports (a theme that could not be saved) reaches the user
+    // as a notice like any page's.
+    Connections {
+        target: app.root
+        function onNotice(text) { SoftNotice.show(text) }
+    }
 
     Rectangle { anchors.fill: parent; color: SoftTheme.background }
 
