@@ -67,6 +67,14 @@ run status "$program_win\\kelnvpn-ctl.exe" status
 check "installed client: status exits with 0" test "$(rc status)" = 0
 check "installed client: status reports no tunnel" out_has status "up=0"
 
+# Installing over the running product (an update): the service is stopped so
+# its file can be replaced, then updated in place and started again.
+run reinstall "$installer" /S
+check "installing again exits with 0" test "$(rc reinstall)" = 0
+check "the service runs again after the update" service_running
+run ping_again "$program_win\\kelnvpn-ctl.exe" ping
+check "installed client: ping answers after the update" test "$(rc ping_again)" = 0
+
 # The same program from another folder: identical bytes, different file.
 mkdir -p "$WINEPREFIX/drive_c/elsewhere"
 cp "$program_dir/kelnvpn-ctl.exe" "$WINEPREFIX/drive_c/elsewhere/"
