@@ -25,6 +25,8 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$wanted" ]; then
   mv "$sdk_dir.part" "$sdk_dir"
 fi
 
+# Two compile jobs: the build machines have two cores.
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-2}"
 ./scripts/build.sh windows
 if [ "${1:-}" = "--test" ]; then
   export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

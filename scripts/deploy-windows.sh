@@ -32,9 +32,12 @@ rm -rf "$out"
 mkdir -p "$out/runtime/rules"
 
 queue=()
+# Built here, so shipped without symbols; Qt's DLLs stay as the SDK has them.
+strip_list=()
 for p in "${programs[@]}"; do
   cp "$p" "$out/"
   queue+=("$out/$(basename "$p")")
+  strip_list+=("$out/$(basename "$p")")
 done
 
 # Plugins: TLS through Schannel for every Qt program; the window system,
@@ -84,11 +87,14 @@ while [ "${#queue[@]}" -gt 0 ]; do
       if [ -f "$d/$name" ]; then
         cp "$d/$name" "$out/$name"
         queue+=("$out/$name")
+        [ "$d" != "$qt/bin" ] && strip_list+=("$out/$name")
         break
       fi
     done
   done < <("$objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p')
 done
+
+x86_64-w64-mingw32-strip --strip-unneeded "${strip_list[@]}"
 
 printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nQmlImports = qml\r\n' > "$out/qt.conf"
 

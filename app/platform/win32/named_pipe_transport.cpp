@@ -113,6 +113,7 @@ std::unique_ptr<PipeChannel> NamedPipeTransport::open()
 {
     for (int attempt = 0; attempt < openAttempts; ++attempt) {
         const auto gapDeadline = Clock::now() + missingGrace;
+        bool waitTimedOut = false;
         for (;;) {
             // Identification level only: a server that impersonates us gains nothing.
             Handle pipe(CreateFileW(_pipeName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -123,6 +124,8 @@ std::unique_ptr<PipeChannel> NamedPipeTransport::open()
                 return std::make_unique<PipeHandleChannel>(pipe.release());
             }
             const DWORD error = GetLastError();
+            if (waitTimedOut)
+                throw PipeError(PipeFailure::notResponding, "pipe stayed busy");
             const bool inGap = Clock::now() < gapDeadline;
             if (error == ERROR_FILE_NOT_FOUND && inGap) {
                 std::this_thread::sleep_for(retryPause);
@@ -137,7 +140,13 @@ std::unique_ptr<PipeChannel> NamedPipeTransport::open()
             // between two instances, not a service that does not answer.
             const bool timedOut = GetLastError() == ERROR_SEM_TIMEOUT
                 || Clock::now() - waitStart >= std::chrono::milliseconds(busyWaitMs);
-            if (timedOut || Clock::now() >= gapDeadline)
+            if (timedOut) {
+                // A wait can miss an instance that replaced the busy one (Wine
+                // ties waiters to the old instance); one more look decides.
+                waitTimedOut = true;
+                continue;
+            }
+            if (Clock::now() >= gapDeadline)
                 throw PipeError(PipeFailure::notResponding, "pipe stayed busy");
             std::this_thread::sleep_for(retryPause);
         }

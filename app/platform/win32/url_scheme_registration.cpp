@@ -7,7 +7,7 @@ namespace keln {
 void registerUrlScheme(const std::filesystem::path& program)
 {
     const std::wstring root = L"Software\\Classes\\kelnvpn";
-    const std::wstring quoted = L"\"" + program.wstring() + L"\"";
+    const std::wstring quoted = user_registry::quotedProgram(program);
     // Each row on its own: one that fails does not hold back the others.
     user_registry::setText(root, L"", L"URL:KELN VPN");
     user_registry::setText(root, L"URL Protocol", L"");

@@ -24,4 +24,11 @@ bool removeValue(const std::wstring& key, const std::wstring& name)
     return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 
+std::wstring quotedProgram(const std::filesystem::path& program)
+{
+    std::filesystem::path native = program;
+    native.make_preferred();
+    return L"\"" + native.wstring() + L"\"";
+}
+
 } // namespace keln::user_registry

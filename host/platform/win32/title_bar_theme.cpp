@@ -11,15 +11,23 @@ constexpr DWORD darkModeAttribute = 20;
 
 } // namespace
 
-void applyTitleBarTheme(void* nativeWindow)
+std::optional<bool> appsUseDarkTheme()
 {
     DWORD light = 0;
     DWORD size = sizeof light;
     if (::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
                        L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size)
         != ERROR_SUCCESS)
+        return std::nullopt;
+    return light == 0;
+}
+
+void applyTitleBarTheme(void* nativeWindow)
+{
+    const std::optional<bool> darkApps = appsUseDarkTheme();
+    if (!darkApps)
         return;
-    const BOOL dark = light == 0 ? TRUE : FALSE;
+    const BOOL dark = *darkApps ? TRUE : FALSE;
     ::DwmSetWindowAttribute(static_cast<HWND>(nativeWindow), darkModeAttribute, &dark, sizeof dark);
 }
 

@@ -17,6 +17,9 @@ public:
     bool stopped() const override;
 
 private:
+    // Waits `ms` or until the stop event; true when stopped.
+    bool pause(DWORD ms) const;
+
     std::wstring _name;
     HANDLE _stop;
 };
