@@ -8,7 +8,9 @@
 
 namespace keln::service::test {
 
-std::string sendRequest(const std::string& endpoint, std::string_view bytes)
+namespace {
+
+std::string exchange(const std::string& endpoint, std::string_view bytes, bool untilClosed)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
@@ -34,11 +36,23 @@ std::string sendRequest(const std::string& endpoint, std::string_view bytes)
         if (n <= 0)
             break;
         reply.append(chunk, std::size_t(n));
-        if (std::memchr(chunk, '\n', std::size_t(n)))
+        if (!untilClosed && std::memchr(chunk, '\n', std::size_t(n)))
             break;
     }
     ::close(fd);
     return reply;
+}
+
+} // namespace
+
+std::string sendRequest(const std::string& endpoint, std::string_view bytes)
+{
+    return exchange(endpoint, bytes, false);
+}
+
+std::string sendRequestAndAwaitClose(const std::string& endpoint, std::string_view bytes)
+{
+    return exchange(endpoint, bytes, true);
 }
 
 } // namespace keln::service::test

@@ -10,4 +10,8 @@ namespace keln::service::test {
 // service closed without answering.
 std::string sendRequest(const std::string& endpoint, std::string_view bytes);
 
+// The same, but returns only once the service has closed its end, so that
+// the service holds no descriptor of this exchange any more.
+std::string sendRequestAndAwaitClose(const std::string& endpoint, std::string_view bytes);
+
 } // namespace keln::service::test

@@ -209,10 +209,13 @@ TEST(ServiceProgram, ManyStatusRequestsLeakNothing)
     ASSERT_EQ(service.request(connectSb(engineDocument(pidFile))), "OK\n");
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(status(service).substr(0, 13), "mode=sb\nup=1\n");
+    // Counted only once the service has closed its end of the last exchange.
+    ASSERT_EQ(sendRequestAndAwaitClose(service.endpoint(), "PING\n"), "OK\n");
     const auto descriptors = openDescriptors(service.pid());
     const auto memory = residentKiB(service.pid());
     for (int i = 0; i < 10000; ++i)
         ASSERT_EQ(status(service).substr(0, 13), "mode=sb\nup=1\n") << i;
+    ASSERT_EQ(sendRequestAndAwaitClose(service.endpoint(), "PING\n"), "OK\n");
     EXPECT_EQ(openDescriptors(service.pid()), descriptors);
     EXPECT_LE(residentKiB(service.pid()), memory + 1024);
     EXPECT_TRUE(processAlive(pidFile));
