@@ -2,8 +2,9 @@
 # The desktop program from its deployed folder under Wine, off screen: it
 # starts with nothing but that folder (no search path into the build), a
 # "--minimized" start stays hidden, a second start hands its link to the
-# running instance through the inbox and ends at once, and the running
-# instance registers the "kelnvpn" scheme for the user.
+# running instance through the inbox and ends at once while the running
+# instance shows its window, and the running instance registers the
+# "kelnvpn" scheme for the user.
 #   desktop_program_test.sh PROGRAM_FOLDER
 # Wine settings (WINEPREFIX, WINEDEBUG, Qt's WINEQT_* variables) come from
 # the environment.
@@ -89,6 +90,7 @@ check "a second start never loads the screens" no_line "$work/second.trace" read
 check "the link waits in the inbox, letter case kept" \
   test "$(cat "$inbox" 2>/dev/null)" = "$link"
 check "the running instance keeps running" kill -0 "$first_pid"
+check "the running instance brings its window forward" wait_for_line "$work/first.trace" shown
 
 # The scheme as the shell reads it, pointing at the running program.
 check "the running instance registers the scheme" wait_for_scheme
