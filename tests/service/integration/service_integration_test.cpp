@@ -1,5 +1,6 @@
 // The real service program over its real socket, with stand-in engines.
 #include "running_service.hpp"
+#include "service_client.hpp"
 
 #include <chrono>
 #include <fstream>
