@@ -6,6 +6,7 @@
 // is a file-backed setting without a proxy: the desktop's own settings tool
 // would add a process start per read, a cost of this machine and not of the
 // engine.
+#include "sample_profiles.hpp"
 #include "await_future.hpp"
 #include "https_test_server.hpp"
 #include "integration/running_service.hpp"
@@ -74,12 +75,7 @@ private:
     std::shared_ptr<std::atomic<std::int64_t>> _connectNs = std::make_shared<std::atomic<std::int64_t>>(0);
 };
 
-const std::string wireguard = "[Interface]\n"
-                              "PrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\n"
-                              "Address = 10.0.0.2/32\n"
-                              "[Peer]\n"
-                              "PublicKey = xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=\n"
-                              "Endpoint = vpn.example.com:51820\n";
+const std::string& wireguard = keln::testing::wireguardProfile;
 
 void ConnectToConnected(benchmark::State& state)
 {

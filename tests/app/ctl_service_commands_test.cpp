@@ -1,5 +1,6 @@
 // kelnvpn-ctl's service commands as a user runs them, against a scripted
 // service on a temporary socket.
+#include "sample_profiles.hpp"
 #include "command_line.hpp"
 #include "register_commands.hpp"
 #include "scripted_socket_peer.hpp"
@@ -55,12 +56,7 @@ protected:
     std::string socketPath;
 };
 
-const std::string wireguard = "[Interface]\n"
-                              "PrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\n"
-                              "Address = 10.0.0.2/32\n"
-                              "[Peer]\n"
-                              "PublicKey = xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=\n"
-                              "Endpoint = vpn.example.com:51820\n";
+const std::string& wireguard = keln::testing::wireguardProfile;
 
 } // namespace
 

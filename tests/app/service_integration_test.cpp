@@ -1,6 +1,7 @@
 // The application's service client against the real KelnVpnService in console
 // mode, from an install folder where this test program is the host "kelnvpn",
 // with stand-in engines.
+#include "sample_profiles.hpp"
 #include "running_service.hpp"
 
 #include "platform/posix/unix_socket_transport.hpp"
@@ -34,12 +35,7 @@ std::string failureOf(QFuture<QString> reply)
     return "<no failure>";
 }
 
-const std::string wireguard = "[Interface]\n"
-                              "PrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\n"
-                              "Address = 10.0.0.2/32\n"
-                              "[Peer]\n"
-                              "PublicKey = xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=\n"
-                              "Endpoint = vpn.example.com:51820\n";
+const std::string& wireguard = keln::testing::wireguardProfile;
 
 } // namespace
 

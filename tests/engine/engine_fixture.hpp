@@ -2,6 +2,7 @@
 // The real KelnVpnService in console mode with stand-in engines, a local
 // HTTPS server that answers the health probes and the public-address
 // question, and the application's stores in a temporary data folder.
+#include "sample_profiles.hpp"
 #include "https_test_server.hpp"
 #include "running_service.hpp"
 #include "temp_data_home.hpp"
@@ -28,13 +29,6 @@
 #include <vector>
 
 namespace keln::testing {
-
-inline const std::string wireguardProfile = "[Interface]\n"
-                                            "PrivateKey = yAnz5TF+lXXJte14tji3zlMNq+hd2rYUIgJBgB3fBmk=\n"
-                                            "Address = 10.0.0.2/32\n"
-                                            "[Peer]\n"
-                                            "PublicKey = xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=\n"
-                                            "Endpoint = vpn.example.com:51820\n";
 
 inline std::string vlessProfileOn(int port)
 {
