@@ -26,6 +26,16 @@ void connectSb(ServiceFixture& s) { ASSERT_EQ(s.dispatch("CONNECT sb " + keln::b
 
 void killEngine(ServiceFixture& s, std::size_t index) { s.fake.processes->processes.at(index)->exitCode = 1; }
 
+// A tunnel seen up by one STATUS, then its engine dies: the next STATUS
+// decides about the block.
+void dropTunnelUnderKillSwitch(ServiceFixture& s)
+{
+    s.dispatch("KILLSWITCH on");
+    connectSb(s);
+    statusText(s);
+    killEngine(s, 0);
+}
+
 std::string readLog(ServiceFixture& s)
 {
     std::ifstream in(s.fake.os.paths.engineLogPath(), std::ios::binary);
@@ -134,10 +144,7 @@ TEST(KillSwitch, TunnelThatDiesBlocksInTheSameReplyAndOnlyOnce)
 TEST(KillSwitch, TunnelUpAgainLiftsInThatReply)
 {
     ServiceFixture s;
-    s.dispatch("KILLSWITCH on");
-    connectSb(s);
-    statusText(s);
-    killEngine(s, 0);
+    dropTunnelUnderKillSwitch(s);
     ASSERT_NE(statusText(s).find("blocked=1"), std::string::npos);
     connectSb(s);
     EXPECT_TRUE(s.core.state().blocked); // CONNECT itself does not lift
@@ -149,10 +156,7 @@ TEST(KillSwitch, TunnelUpAgainLiftsInThatReply)
 TEST(KillSwitch, DisconnectLiftsAndLaterDownStatusesDoNotBlock)
 {
     ServiceFixture s;
-    s.dispatch("KILLSWITCH on");
-    connectSb(s);
-    statusText(s);
-    killEngine(s, 0);
+    dropTunnelUnderKillSwitch(s);
     ASSERT_NE(statusText(s).find("blocked=1"), std::string::npos);
     EXPECT_EQ(s.dispatch("DISCONNECT"), "OK");
     EXPECT_EQ(statusText(s), "mode=none\nup=0\nkillswitch=1\nblocked=0\n");
@@ -162,10 +166,7 @@ TEST(KillSwitch, DisconnectLiftsAndLaterDownStatusesDoNotBlock)
 TEST(KillSwitch, FailedBlockIsNotReportedAndIsRetried)
 {
     ServiceFixture s;
-    s.dispatch("KILLSWITCH on");
-    connectSb(s);
-    statusText(s);
-    killEngine(s, 0);
+    dropTunnelUnderKillSwitch(s);
     s.fake.firewall->engageWorks = false;
     EXPECT_EQ(statusText(s), "mode=sb\nup=0\nkillswitch=1\nblocked=0\n");
     EXPECT_NE(readLog(s).find("KELN kill switch: не удалось включить блокировку"), std::string::npos);
@@ -177,10 +178,7 @@ TEST(KillSwitch, FailedBlockIsNotReportedAndIsRetried)
 TEST(KillSwitch, WatchdogLiftsABlockNobodyPolls)
 {
     ServiceFixture s;
-    s.dispatch("KILLSWITCH on");
-    connectSb(s);
-    statusText(s);
-    killEngine(s, 0);
+    dropTunnelUnderKillSwitch(s);
     ASSERT_NE(statusText(s).find("blocked=1"), std::string::npos);
     const auto last = s.fake.clock->tick;
 
