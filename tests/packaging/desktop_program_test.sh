@@ -23,12 +23,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-
-check() { # description, then a command that must succeed
-  local what="$1"; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/check.sh"
 windows_path() { local p="$1"; echo "Z:${p//\//\\}"; }
 # Waits up to 90 s for a line in a trace file.
 wait_for_line() { # file, line

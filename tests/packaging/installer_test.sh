@@ -11,12 +11,7 @@ installer="$1"
 : "${WINEPREFIX:?}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-check() { # description, then a command that must succeed
-  local what="$1"; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/check.sh"
 # Runs a Windows program; its output lands in files, never in a pipe that
 # Wine's server could hold open.
 run() { # name, program, arguments...

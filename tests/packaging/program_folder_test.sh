@@ -7,11 +7,7 @@
 set -uo pipefail
 cd "$1" || exit 1
 objdump=x86_64-w64-mingw32-objdump
-failures=0
-check() { # description, then a command that must succeed
-  local what="$1"; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/check.sh"
 nothing() { # description, then the offending lines (none expected)
   local what="$1"; shift
   if [ -z "$*" ]; then echo "ok   $what"; else echo "FAIL $what:"; printf '  %s\n' "$@"; failures=$((failures + 1)); fi

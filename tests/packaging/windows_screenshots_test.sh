@@ -11,11 +11,7 @@ tool="$1" out="$2"
 export WINEQT_QPA_PLATFORM=offscreen WINEQT_QUICK_BACKEND=software
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
-failures=0
-check() { # description, then a command that must succeed
-  local what="$1"; shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+. "$(dirname "$0")/check.sh"
 # Width, height and number of distinct colours.
 shape() { /usr/bin/identify -format '%w %h %k' "$1" 2>/dev/null; }
 # An empty or half-drawn frame has a handful of colours; text, the power
