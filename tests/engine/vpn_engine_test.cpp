@@ -3,6 +3,7 @@
 #include "engine_fixture.hpp"
 
 #include "await_future.hpp"
+#include "loopback_listener.hpp"
 #include "core/app_paths.hpp"
 #include "core/file_proxy_settings.hpp"
 #include "core/proxy_guard.hpp"
@@ -174,10 +175,7 @@ TEST_F(EngineWithService, ADisconnectDuringTheTunnelWaitEndsTheAttemptWithoutAFa
 
 TEST_F(EngineWithService, AVlessServerThatRefusesTcpFailsBeforeAnyConnect)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const int port = closed.serverPort();
-    closed.close();
+    const int port = LoopbackListener::closedPort();
     VpnEngine engine(parts());
     awaitFuture(engine.initialize());
 
@@ -191,10 +189,7 @@ TEST_F(EngineWithService, AVlessServerThatRefusesTcpFailsBeforeAnyConnect)
 
 TEST_F(EngineWithService, ConnectBestFallsBackToTheNextCandidate)
 {
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const int port = closed.serverPort();
-    closed.close();
+    const int port = LoopbackListener::closedPort();
     VpnEngine engine(parts());
     awaitFuture(engine.initialize());
     const auto dead = TunnelProfile::parse(vlessProfileOn(port), std::string_view("Dead"));
