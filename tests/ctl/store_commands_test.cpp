@@ -20,13 +20,13 @@ using namespace keln::testing;
 
 namespace {
 
-struct Run {
+struct Outcome {
     int code = -1;
     QString out;
     QString err;
 };
 
-Run ctl(const QStringList& args, const QByteArray& input = {})
+Outcome ctl(const QStringList& args, const QByteArray& input = {})
 {
     QProcess process;
     process.start(QStringLiteral(KELN_CTL_BINARY), args);
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(CtlStore, ImportPrintsTheSheetsSentenceAndProfilesListsTheStore)
 {
-    const Run imported = ctl({"import"}, links);
+    const Outcome imported = ctl({"import"}, links);
     EXPECT_EQ(imported.code, 0) << imported.err.toStdString();
     EXPECT_EQ(imported.out, "Добавлено профилей: 2. Пропущено: 1\n");
 
@@ -61,13 +61,13 @@ TEST_F(CtlStore, ImportPrintsTheSheetsSentenceAndProfilesListsTheStore)
     EXPECT_EQ(ctl({"import", conf}).out, "Добавлено профилей: 1\n");
     EXPECT_EQ(ctl({"import", "--name", "Дача", "-"}, QByteArray::fromStdString(wireguardProfile)).code, 0);
 
-    const Run listed = ctl({"profiles"});
+    const Outcome listed = ctl({"profiles"});
     EXPECT_EQ(listed.code, 0);
     EXPECT_EQ(listed.out, "DE-1\nNL-1\noffice\nДача\n");
 
     EXPECT_EQ(ctl({"profiles", "remove", "NL-1"}).code, 0);
     EXPECT_EQ(ctl({"profiles"}).out, "DE-1\noffice\nДача\n");
-    const Run missing = ctl({"profiles", "remove", "NL-1"});
+    const Outcome missing = ctl({"profiles", "remove", "NL-1"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_EQ(missing.err, "Профиль «NL-1» не найден.\n");
     EXPECT_TRUE(missing.out.isEmpty());
@@ -75,13 +75,13 @@ TEST_F(CtlStore, ImportPrintsTheSheetsSentenceAndProfilesListsTheStore)
 
 TEST_F(CtlStore, RejectionsAreTheSheetsSentencesAndUsageErrorsExitTwo)
 {
-    const Run empty = ctl({"import"}, "  \n");
+    const Outcome empty = ctl({"import"}, "  \n");
     EXPECT_EQ(empty.code, 1);
     EXPECT_EQ(empty.err, "Вставьте ссылку или выберите файл\n");
-    const Run nothing = ctl({"import"}, "trojan://x@y:1\n");
-    EXPECT_EQ(nothing.code, 1);
-    EXPECT_EQ(nothing.err, "В источнике не найдено поддерживаемых профилей\n");
-    const Run tooLong = ctl({"import"}, links + QByteArray(2'097'152, ' '));
+    const Outcome unsupported = ctl({"import"}, "trojan://x@y:1\n");
+    EXPECT_EQ(unsupported.code, 1);
+    EXPECT_EQ(unsupported.err, "Не удалось импортировать. Проверьте ссылку, формат и доступ к сети.\n");
+    const Outcome tooLong = ctl({"import"}, links + QByteArray(2'097'152, ' '));
     EXPECT_EQ(tooLong.code, 1);
     EXPECT_EQ(tooLong.err, "Не удалось импортировать. Проверьте ссылку, формат и доступ к сети.\n");
     EXPECT_TRUE(ConfigStore::load().empty());
@@ -99,7 +99,7 @@ TEST_F(CtlStore, WhileTheWindowHoldsTheLockNothingIsWritten)
     ASSERT_EQ(InstanceLock::claim(AppPaths::data(DesktopLinks::lockFileName).toStdU16String()).outcome,
               InstanceLock::Outcome::acquired);
     for (const QStringList& args : {QStringList{"import"}, QStringList{"profiles", "remove", "DE-1"}}) {
-        const Run refused = ctl(args, links);
+        const Outcome refused = ctl(args, links);
         EXPECT_EQ(refused.code, 1) << args.join(' ').toStdString();
         EXPECT_EQ(refused.err, "Закройте KELN VPN и повторите команду.\n");
     }
@@ -118,7 +118,7 @@ TEST_F(CtlStore, HistoryPrintsThePagesLinesNewestFirst)
         record.downloadGb = 0.5;
         SessionLog::append(record);
     }
-    const Run all = ctl({"history"});
+    const Outcome all = ctl({"history"});
     EXPECT_EQ(all.code, 0);
     EXPECT_EQ(all.out, "Страна 2 · 2024-05-03 10:00 · 12 мин · 0.500 ГБ\n"
                        "Страна 1 · 2024-05-02 10:00 · 11 мин · 0.500 ГБ\n"
@@ -132,7 +132,7 @@ TEST_F(CtlStore, HistoryPrintsThePagesLinesNewestFirst)
 
 TEST_F(CtlStore, RedactHidesWhatTheCopiedReportHides)
 {
-    const Run redacted = ctl({"redact"}, "12:00:00 connect vless://5c1e0a52-4d35-4f0e-9d1a-0c6b1f3c8a11@h:443 ok\n"
+    const Outcome redacted = ctl({"redact"}, "12:00:00 connect vless://5c1e0a52-4d35-4f0e-9d1a-0c6b1f3c8a11@h:443 ok\n"
                                          "peer 203.0.113.5 and 2001:db8::1\n");
     EXPECT_EQ(redacted.code, 0);
     EXPECT_EQ(redacted.out, "12:00:00 connect [адрес скрыт] ok\npeer [IP скрыт] and [IP скрыт]\n");

@@ -78,12 +78,16 @@ TEST_F(ImportSheet, EachKindOfTextEndsInItsSentence)
         {" \n\t ", "Имя", "Вставьте ссылку или выберите файл"},
         {link + "\n" + secondLink + "\ntrojan://x@y:1\n", "", "Добавлено профилей: 2. Пропущено: 1"},
         {link, "", "Добавлено профилей: 1"},
-        {"trojan://x@y:1", "", "В источнике не найдено поддерживаемых профилей"},
+        // The decoder refuses a list without one supported link; like every
+        // failure of the path that gives the generic sentence.
+        {"trojan://x@y:1", "", "<generic>"},
         {"[Interface]\nAddress = 10.0.0.2/32\n[Peer]\nEndpoint = vpn.example.com:51820\n", "",
          "<wireguard sentence>"},
     };
     for (const auto& c : cases) {
         std::string expected = c.outcome;
+        if (expected == "<generic>")
+            expected = failed;
         if (expected == "<wireguard sentence>") {
             // The parser's own Russian rejection, not the generic one.
             try {
@@ -131,7 +135,8 @@ TEST_F(ImportSheet, ASubscriptionAddressWithoutANameBecomesMySubscription)
     EXPECT_EQ(state.subscriptions().front().name, "Моя подписка");
     EXPECT_EQ(state.subscriptions().front().profileIds.size(), 2u);
     EXPECT_EQ(awaitFuture(SubscriptionStore::load()).size(), 1u);
-    EXPECT_EQ(outcome(provider.url("/empty"), "Пустая"), "В источнике не найдено поддерживаемых профилей");
+    EXPECT_EQ(outcome(provider.url("/empty"), "Пустая"), failed);
+    EXPECT_EQ(state.subscriptions().size(), 1u);
     // An unreachable provider gets the generic sentence, not the store's.
     EXPECT_EQ(outcome("https://127.0.0.1:1/list"), failed);
 }
@@ -197,13 +202,24 @@ TEST_F(ImportSheetModel, ASuccessClosesTheSheetOnTheUsersOwnProfiles)
 
 TEST_F(ImportSheetModel, AFailureStaysOnTheSheetWithItsSentence)
 {
-    QSignalSpy changed(&model, &SoftImportModel::changed);
+    QSignalSpy imported(&model, &SoftImportModel::imported);
     model.setText("trojan://x@y:1");
     model.submit();
-    ASSERT_TRUE(changed.wait(10000));
-    while (model.busy())
-        ASSERT_TRUE(changed.wait(10000));
-    EXPECT_EQ(model.error(), "В источнике не найдено поддерживаемых профилей");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.busy(); }, 10000));
+    EXPECT_EQ(model.error().toStdString(), failed);
+    // A WireGuard file's own rejection is shown as the parser words it.
+    const QString broken = QStringLiteral("[Interface]\nAddress = 10.0.0.2/32\n");
+    std::string parserSentence;
+    try {
+        TunnelProfile::parse(broken.toStdString());
+    } catch (const ConfigParseException& error) {
+        parserSentence = error.message();
+    }
+    model.setText(broken);
+    model.submit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model.busy(); }, 10000));
+    EXPECT_EQ(model.error().toStdString(), parserSentence);
+    EXPECT_TRUE(imported.isEmpty());
     EXPECT_EQ(state.section(), AppSection::home);
 }
 

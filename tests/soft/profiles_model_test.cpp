@@ -38,10 +38,6 @@ protected:
     }
     void TearDown() override { state.dispose(); }
 
-    QString listed(int row) const
-    {
-        return model.list().data(model.list().index(row), ProfileListModel::titleRole).toString();
-    }
     bool selectedAt(int row) const
     {
         return model.list().data(model.list().index(row), ProfileListModel::selectedRole).toBool();

@@ -65,9 +65,12 @@ QFuture<QString> ImportFlow::run(AppState& state, QString text, QString name)
     if (body.isEmpty())
         throw ConfigParseException(emptyInput);
     const bool wireguard = WireguardConfig::looksLikeFile(body.toStdString());
+    // Decided before the co_await: GCC 12 mishandles a conditional's
+    // temporary inside one.
+    const QString importName = given.isEmpty() ? toQString(defaultName) : given;
     ProfileImportResult result;
     try {
-        result = co_await awaitOn(state.importHubText(body, given.isEmpty() ? toQString(defaultName) : given), &state);
+        result = co_await awaitOn(state.importHubText(body, importName), &state);
     } catch (const AbandonedError&) {
         throw;
     } catch (const ConfigParseException&) {

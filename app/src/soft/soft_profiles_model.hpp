@@ -28,7 +28,7 @@ public:
     explicit SoftProfilesModel(AppState& state, QObject* parent = nullptr);
 
     QObject* locations() { return &_locations; }
-    ProfileListModel& list() { return _locations; }
+    const ProfileListModel& list() const { return _locations; }
     int category() const;
     void setCategory(int category);
     bool hasSubscriptions() const;

@@ -90,7 +90,9 @@ QFuture<void> AppState::_loadStores(bool withService)
                                  this);
     _applySettings();
     _subscriptions = co_await awaitOn(SubscriptionStore::load(), this);
-    co_await awaitOn(withService ? _engine->initialize() : _engine->reloadProfiles(), this);
+    // Not a conditional inside the co_await: GCC 12 mishandles its temporary.
+    QFuture<void> profiles = withService ? _engine->initialize() : _engine->reloadProfiles();
+    co_await awaitOn(profiles, this);
     co_await awaitOn(KelnCatalog::adopt(_subscriptions), this);
     _rebuildLocations();
     _sessions = co_await awaitOn(runInBackground([] { return SessionLog::load(); }), this);
