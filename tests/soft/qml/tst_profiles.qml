@@ -25,7 +25,7 @@ Item {
 
         function makePage() {
             const model = createTemporaryObject(fakeModel, root)
-            const page = createTemporaryObject(pageComponent, root, { model: model })
+            const page = createTemporaryObject(pageComponent, root, { profiles: model })
             return { model: model, page: page }
         }
 

@@ -10,13 +10,13 @@ Item {
 
     FakeAppState { id: fakeState }
     FakeHome { id: model }
-    FakeImport { id: importModel }
-    FakeProfiles { id: profilesModel }
+    FakeImport { id: importFake }
+    FakeProfiles { id: profilesFake }
     FakePages { id: pages }
 
     Component {
         id: shellComponent
-        SoftShell { anchors.fill: parent; appState: fakeState; home: model; importModel: importModel; profilesModel: profilesModel
+        SoftShell { anchors.fill: parent; appState: fakeState; home: model; importModel: importFake; profilesModel: profilesFake
                     statisticsModel: pages.statistics; historyModel: pages.history
                     securityModel: pages.security; settingsModel: pages.settings }
     }
@@ -87,15 +87,15 @@ Item {
         function test_plus_opens_a_fresh_import_sheet_and_a_success_closes_it() {
             SoftTheme.reduceMotion = true
             const shell = createTemporaryObject(shellComponent, root)
-            importModel.text = "left over"
-            const resets = importModel.resets
+            importFake.text = "left over"
+            const resets = importFake.resets
             mouseClick(findChild(shell, "importButton"))
             tryVerify(function() { return shell.importSheet.opened })
-            verify(importModel.resets > resets)
-            compare(importModel.text, "")
+            verify(importFake.resets > resets)
+            compare(importFake.text, "")
             mouseClick(findChild(shell.importSheet.contentItem, "addButton"))
-            compare(importModel.submits, 1)
-            importModel.imported("Добавлено профилей: 1")
+            compare(importFake.submits, 1)
+            importFake.imported("Добавлено профилей: 1")
             tryVerify(function() { return !shell.importSheet.visible })
         }
 

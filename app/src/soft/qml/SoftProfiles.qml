@@ -7,7 +7,7 @@ import QtQuick.Controls
 ListView {
     id: page
 
-    required property QtObject model
+    required property QtObject profiles
 
     property var pendingRemoval: null
 
@@ -23,12 +23,12 @@ ListView {
     cacheBuffer: 800
     reuseItems: true
 
-    model: page.model.locations
+    model: page.profiles.locations
 
-    Component.onCompleted: page.model.open()
+    Component.onCompleted: page.profiles.open()
 
     Connections {
-        target: page.model
+        target: page.profiles
         function onNotice(text) { SoftNotice.show(text) }
     }
 
@@ -44,7 +44,7 @@ ListView {
         SoftCard {
             objectName: "serverListCard"
             width: parent.width
-            visible: page.model.hasSubscriptions
+            visible: page.profiles.hasSubscriptions
             Column {
                 width: parent.width
                 spacing: 12
@@ -57,12 +57,12 @@ ListView {
                         objectName: "refreshAllButton"
                         anchors.right: parent.right
                         text: "Обновить"
-                        iconName: page.model.refreshing ? "" : "refresh"
-                        enabled: !page.model.refreshing
-                        onClicked: page.model.refreshAll()
+                        iconName: page.profiles.refreshing ? "" : "refresh"
+                        enabled: !page.profiles.refreshing
+                        onClicked: page.profiles.refreshAll()
                         SoftBusyIndicator {
                             objectName: "refreshRing"
-                            visible: page.model.refreshing
+                            visible: page.profiles.refreshing
                             width: 18; height: 18
                             anchors.verticalCenter: parent.verticalCenter
                             x: 6
@@ -74,14 +74,14 @@ ListView {
                     width: parent.width
                     label: "Автообновление"
                     subtitle: "При открытии и каждые 30 минут"
-                    checked: page.model.autoRefresh
-                    onToggled: (value) => page.model.autoRefresh = value
+                    checked: page.profiles.autoRefresh
+                    onToggled: (value) => page.profiles.autoRefresh = value
                 }
                 SoftText {
                     objectName: "refreshSummary"
                     width: parent.width
                     visible: text !== ""
-                    text: page.model.summary
+                    text: page.profiles.summary
                     font.pixelSize: 12
                     color: SoftTheme.surfaceVariantText
                 }
@@ -97,8 +97,8 @@ ListView {
                     required property int index
                     objectName: "chip:" + index
                     text: modelData
-                    selected: page.model.category === index
-                    onClicked: page.model.category = index
+                    selected: page.profiles.category === index
+                    onClicked: page.profiles.category = index
                 }
             }
         }
@@ -106,9 +106,9 @@ ListView {
         SoftCard {
             objectName: "autoSelectCard"
             width: parent.width
-            visible: page.model.category === 0
+            visible: page.profiles.category === 0
             tappable: true
-            onTapped: page.model.selectAutomatically()
+            onTapped: page.profiles.selectAutomatically()
             Item {
                 width: parent.width
                 height: 44
@@ -124,8 +124,8 @@ ListView {
         SoftCard {
             objectName: "emptyCard"
             width: parent.width
-            visible: page.model.emptyText !== ""
-            SoftText { width: parent.width; text: page.model.emptyText; color: SoftTheme.surfaceVariantText }
+            visible: page.profiles.emptyText !== ""
+            SoftText { width: parent.width; text: page.profiles.emptyText; color: SoftTheme.surfaceVariantText }
         }
     }
 
@@ -142,7 +142,7 @@ ListView {
         width: page.contentColumnWidth
         highlighted: selected
         tappable: true
-        onTapped: page.model.select(index)
+        onTapped: page.profiles.select(index)
         Item {
             width: parent.width
             height: Math.max(40, texts.implicitHeight)
@@ -179,11 +179,11 @@ ListView {
         width: page.contentColumnWidth
         spacing: 10
         topPadding: 14
-        visible: page.model.category === 2 && page.model.hasSubscriptions
+        visible: page.profiles.category === 2 && page.profiles.hasSubscriptions
 
         SoftText { text: "Подписки"; font.pixelSize: 20; font.bold: true; visible: parent.visible }
         Repeater {
-            model: page.model.subscriptions
+            model: page.profiles.subscriptions
             delegate: SoftCard {
                 required property var modelData
                 required property int index
@@ -200,14 +200,14 @@ ListView {
                             objectName: "refreshSubscription"
                             text: "Обновить"
                             iconName: "refresh"
-                            enabled: !page.model.busy
-                            onClicked: page.model.refreshSubscription(modelData.id)
+                            enabled: !page.profiles.busy
+                            onClicked: page.profiles.refreshSubscription(modelData.id)
                         }
                         SoftTextButton {
                             objectName: "removeSubscription"
                             text: "Удалить"
                             iconName: "delete"
-                            enabled: !page.model.busy
+                            enabled: !page.profiles.busy
                             onClicked: {
                                 page.pendingRemoval = modelData.id
                                 removeDialog.open()
@@ -237,7 +237,7 @@ ListView {
             SoftTextButton { objectName: "confirmRemove"; text: "Удалить"; onClicked: removeDialog.accept() }
             SoftTextButton { objectName: "cancelRemove"; text: "Отмена"; onClicked: removeDialog.reject() }
         }
-        onAccepted: page.model.removeSubscription(page.pendingRemoval)
+        onAccepted: page.profiles.removeSubscription(page.pendingRemoval)
         onClosed: page.pendingRemoval = null
     }
 }

@@ -137,7 +137,7 @@ Item {
     }
     Component {
         id: profilesPage
-        SoftProfiles { model: shell.profilesModel }
+        SoftProfiles { profiles: shell.profilesModel }
     }
     Component {
         id: statisticsPage
