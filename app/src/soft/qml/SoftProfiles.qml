@@ -140,6 +140,8 @@ ListView {
         required property bool selected
         objectName: "location:" + index
         width: page.contentColumnWidth
+        // A list lays out by height; the card's own follows its content late.
+        height: 72
         highlighted: selected
         tappable: true
         onTapped: page.profiles.select(index)
