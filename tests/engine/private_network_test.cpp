@@ -8,8 +8,8 @@
 #include "await_future.hpp"
 #include "required_programs.hpp"
 #include "core/settings_store.hpp"
+#include "profiles/tunnel_profile.hpp"
 #include "state/app_state.hpp"
-#include "vpn/tunnel_profile.hpp"
 
 #include <QFileInfo>
 #include <QTcpServer>
