@@ -1,8 +1,9 @@
 // Parse + build for a batch of 5,000 mixed links, as a subscription refresh
 // or a connection ladder would do them. Reports the time per link.
-#include <vpn/routing_options.hpp>
-#include <vpn/runtime_paths.hpp>
-#include <vpn/tunnel_profile.hpp>
+#include <documents/connect_request.hpp>
+#include <documents/routing_options.hpp>
+#include <documents/runtime_paths.hpp>
+#include <profiles/tunnel_profile.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -70,8 +71,8 @@ void parseAndBuild(benchmark::State& state)
     for (auto _ : state) {
         for (const std::string& link : links) {
             const keln::TunnelProfile profile = keln::TunnelProfile::parse(link);
-            benchmark::DoNotOptimize(profile.serviceArguments());
-            benchmark::DoNotOptimize(profile.servicePayload(options, paths));
+            benchmark::DoNotOptimize(serviceArguments(profile));
+            benchmark::DoNotOptimize(servicePayload(profile, options, paths));
         }
     }
     state.SetItemsProcessed(state.iterations() * linkCount);

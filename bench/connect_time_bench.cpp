@@ -14,11 +14,11 @@
 #include "test_certificates.hpp"
 
 #include "core/app_paths.hpp"
-#include "core/file_proxy_settings.hpp"
-#include "core/proxy_guard.hpp"
-#include "platform/posix/unix_socket_transport.hpp"
-#include "vpn/tunnel_profile.hpp"
-#include "vpn/vpn_engine.hpp"
+#include "engine/file_proxy_settings.hpp"
+#include "engine/proxy_guard.hpp"
+#include "engine/vpn_engine.hpp"
+#include "platform/posix/service_client/unix_socket_transport.hpp"
+#include "profiles/tunnel_profile.hpp"
 
 #include <QCoreApplication>
 

@@ -4,8 +4,8 @@
 // The "ratio" counter is the full work over the Base64 decode alone; the
 // "callerUs" counter of the background variant is how long the calling
 // (event-loop) thread is held while the same work runs on the thread pool.
-#include <vpn/subscription_store.hpp>
-#include <vpn/vpn_location.hpp>
+#include <catalogue/vpn_location.hpp>
+#include <stores/subscription_store.hpp>
 
 #include <keln/base64.hpp>
 

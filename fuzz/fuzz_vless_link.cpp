@@ -2,12 +2,13 @@
 // well-formed JSON, or is rejected with a ConfigParseException; nothing else.
 #include "document_checks.hpp"
 
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/routing_options.hpp>
-#include <vpn/runtime_paths.hpp>
-#include <vpn/singbox_config.hpp>
-#include <vpn/tunnel_profile.hpp>
-#include <vpn/xray_config.hpp>
+#include <documents/connect_request.hpp>
+#include <documents/routing_options.hpp>
+#include <documents/runtime_paths.hpp>
+#include <documents/singbox_config.hpp>
+#include <documents/xray_config.hpp>
+#include <profiles/config_parse_exception.hpp>
+#include <profiles/tunnel_profile.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RuntimePaths paths("/nonexistent/keln", std::nullopt);
     try {
         fuzzing::requireJsonObject(SingboxConfig::build(*profile, RoutingOptions{}, true, paths));
-        fuzzing::requireJsonObject(profile->servicePayload(RoutingOptions{}, paths));
+        fuzzing::requireJsonObject(servicePayload(*profile, RoutingOptions{}, paths));
     } catch (const ConfigParseException&) {
     }
     try {

@@ -2,10 +2,11 @@
 // well-formed JSON, or is rejected with a ConfigParseException; nothing else.
 #include "document_checks.hpp"
 
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/routing_options.hpp>
-#include <vpn/runtime_paths.hpp>
-#include <vpn/tunnel_profile.hpp>
+#include <documents/connect_request.hpp>
+#include <documents/routing_options.hpp>
+#include <documents/runtime_paths.hpp>
+#include <profiles/config_parse_exception.hpp>
+#include <profiles/tunnel_profile.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const RuntimePaths paths("/nonexistent/keln", std::nullopt);
         RoutingOptions options;
         options.ipv6 = size % 2 == 0;
-        fuzzing::requireJsonObject(profile.servicePayload(options, paths));
-        if (profile.serviceArguments() != "sb")
+        fuzzing::requireJsonObject(servicePayload(profile, options, paths));
+        if (serviceArguments(profile) != "sb")
             std::abort();
     } catch (const ConfigParseException&) {
     }

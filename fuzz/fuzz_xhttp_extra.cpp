@@ -1,7 +1,7 @@
 // Any `extra` text is either a validated object with one to five known
 // members, or rejected with a ConfigParseException; nothing else.
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/xray_config.hpp>
+#include <documents/xray_config.hpp>
+#include <profiles/config_parse_exception.hpp>
 
 #include <cstddef>
 #include <cstdint>

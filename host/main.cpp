@@ -2,9 +2,9 @@
 // application's entry, which decides whether this process runs at all.
 #include "host_trace.hpp"
 #include "host_window.hpp"
-#include "main.hpp"
 #include "platform/debug_console.hpp"
 #include "platform/entry_arguments.hpp"
+#include "shell/main.hpp"
 
 #include <QApplication>
 #include <QtQml/qqmlextensionplugin.h>

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project builds, tests and runs with.
+# Installs every Debian package the project builds, tests and runs with, and
+# every program a script, test or benchmark calls.
 # Idempotent: apt-get skips what is already there.
 set -euo pipefail
 
@@ -21,8 +22,12 @@ packages=(
   fonts-dejavu-core
   # Windows cross build and its tests
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 nsis
+  binutils-mingw-w64-x86-64 xz-utils python3
   # tunnel tools, firewall and network namespaces for the service's tests
-  wireguard-tools wireguard-go nftables iproute2 iputils-ping
+  wireguard-tools wireguard-go nftables iproute2 iputils-ping util-linux mount
+  # programs the tests run: certificates for the local HTTPS servers, and the
+  # measuring of rendered pictures
+  openssl imagemagick
 )
 
 missing=()

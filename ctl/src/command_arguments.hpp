@@ -3,8 +3,8 @@
 // the routing options.
 #include "ctl_io.hpp"
 
-#include <vpn/routing_options.hpp>
-#include <vpn/runtime_paths.hpp>
+#include <documents/routing_options.hpp>
+#include <documents/runtime_paths.hpp>
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "usage_error.hpp"
 
-#include <vpn/config_parse_exception.hpp>
+#include <profiles/config_parse_exception.hpp>
 
 #include <algorithm>
 #include <ostream>

@@ -3,8 +3,8 @@
 #include "event_loop_application.hpp"
 #include "usage_error.hpp"
 
-#include <core/deployment.hpp>
-#include <vpn/tunnel_health.hpp>
+#include <deployment/deployment.hpp>
+#include <engine/tunnel_health.hpp>
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 
 #include "usage_error.hpp"
 
-#include <vpn/reach_probe.hpp>
+#include <netcheck/reach_probe.hpp>
 
 #include <charconv>
 #include <ostream>

@@ -3,10 +3,10 @@
 #include "command_arguments.hpp"
 #include "input_text.hpp"
 
-#include <vpn/connect_request.hpp>
-#include <vpn/singbox_config.hpp>
-#include <vpn/tunnel_profile.hpp>
-#include <vpn/xray_config.hpp>
+#include <documents/connect_request.hpp>
+#include <documents/singbox_config.hpp>
+#include <documents/xray_config.hpp>
+#include <profiles/tunnel_profile.hpp>
 
 #include <ostream>
 

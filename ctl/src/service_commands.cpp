@@ -4,10 +4,10 @@
 #include "input_text.hpp"
 #include "usage_error.hpp"
 
-#include <vpn/connect_request.hpp>
-#include <vpn/keln_service_client.hpp>
-#include <vpn/tunnel_profile.hpp>
-#include <vpn/vpn_service_exception.hpp>
+#include <documents/connect_request.hpp>
+#include <engine/keln_service_client.hpp>
+#include <profiles/tunnel_profile.hpp>
+#include <service_client/vpn_service_exception.hpp>
 
 #include <ostream>
 

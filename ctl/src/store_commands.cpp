@@ -5,16 +5,16 @@
 #include "usage_error.hpp"
 
 #include <core/app_paths.hpp>
-#include <core/desktop_links.hpp>
+#include <shell/desktop_links.hpp>
 #include <core/store_file.hpp>
-#include <platform/instance_lock.hpp>
-#include <soft/history_line.hpp>
-#include <soft/import_flow.hpp>
-#include <soft/report_redaction.hpp>
+#include <shell/instance_lock.hpp>
+#include <flows/history_line.hpp>
+#include <flows/import_flow.hpp>
+#include <flows/report_redaction.hpp>
 #include <state/app_state.hpp>
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/config_store.hpp>
-#include <vpn/session_log.hpp>
+#include <profiles/config_parse_exception.hpp>
+#include <stores/config_store.hpp>
+#include <stores/session_log.hpp>
 
 #include <QEventLoop>
 #include <QFutureWatcher>

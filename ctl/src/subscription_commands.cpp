@@ -4,8 +4,8 @@
 #include "subscription_download.hpp"
 #include "usage_error.hpp"
 
-#include <vpn/subscription_decoder.hpp>
-#include <vpn/subscription_messages.hpp>
+#include <catalogue/subscription_decoder.hpp>
+#include <catalogue/subscription_messages.hpp>
 
 #include <ostream>
 

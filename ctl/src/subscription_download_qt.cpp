@@ -1,6 +1,6 @@
 #include "subscription_download.hpp"
 
-#include <vpn/subscription_fetch.hpp>
+#include <stores/subscription_fetch.hpp>
 
 #include <QCoreApplication>
 #include <QEventLoop>

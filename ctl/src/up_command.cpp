@@ -6,9 +6,9 @@
 #include "platform/stop_request.hpp"
 
 #include <core/future_coroutine.hpp>
-#include <vpn/traffic_meter.hpp>
-#include <vpn/tunnel_profile.hpp>
-#include <vpn/vpn_engine.hpp>
+#include <engine/vpn_engine.hpp>
+#include <netcheck/traffic_meter.hpp>
+#include <profiles/tunnel_profile.hpp>
 
 #include <QElapsedTimer>
 #include <QEventLoop>

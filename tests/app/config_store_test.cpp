@@ -1,7 +1,7 @@
-#include "vpn/config_store.hpp"
 #include "core/app_paths.hpp"
-#include "vpn/config_parse_exception.hpp"
-#include "vpn/profile_file_name.hpp"
+#include "profiles/config_parse_exception.hpp"
+#include "profiles/profile_file_name.hpp"
+#include "stores/config_store.hpp"
 #include "temp_data_home.hpp"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // the old or the new content of one whole round, and loads.
 #include "core/settings_store.hpp"
 #include "core/soft_preferences.hpp"
-#include "vpn/config_store.hpp"
-#include "vpn/session_log.hpp"
+#include "stores/config_store.hpp"
+#include "stores/session_log.hpp"
 #include "temp_data_home.hpp"
 
 #include <QProcess>

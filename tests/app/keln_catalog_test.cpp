@@ -1,6 +1,6 @@
 #include "temp_data_home.hpp"
 
-#include <vpn/keln_catalog.hpp>
+#include <stores/keln_catalog.hpp>
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 // The service client's asynchronous face: the caller is never blocked, failures
 // travel through the future, and availability never throws.
-#include "vpn/keln_service_client.hpp"
-#include "vpn/vpn_service_exception.hpp"
-#include "platform/posix/unix_socket_transport.hpp"
+#include "engine/keln_service_client.hpp"
+#include "service_client/vpn_service_exception.hpp"
+#include "platform/posix/service_client/unix_socket_transport.hpp"
 #include "keln/base64.hpp"
 #include "scripted_socket_peer.hpp"
 

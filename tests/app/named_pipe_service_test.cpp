@@ -2,10 +2,10 @@
 // service build on a named pipe under Wine, with stand-in engines.
 #include "service_on_pipe.hpp"
 
-#include "platform/win32/named_pipe_transport.hpp"
-#include "vpn/service_exchange.hpp"
-#include "vpn/service_reply.hpp"
-#include "vpn/vpn_service_exception.hpp"
+#include "platform/win32/service_client/named_pipe_transport.hpp"
+#include "service_client/service_exchange.hpp"
+#include "service_client/service_reply.hpp"
+#include "service_client/vpn_service_exception.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The Windows transport against a small pipe server of the test's own, run
 // under Wine: exchange, server check, a pipe that appears late, a busy pipe.
-#include "platform/win32/named_pipe_transport.hpp"
-#include "vpn/service_exchange.hpp"
-#include "vpn/service_messages.hpp"
-#include "vpn/service_reply.hpp"
-#include "vpn/vpn_service_exception.hpp"
+#include "platform/win32/service_client/named_pipe_transport.hpp"
+#include "service_client/service_exchange.hpp"
+#include "service_client/service_messages.hpp"
+#include "service_client/service_reply.hpp"
+#include "service_client/vpn_service_exception.hpp"
 
 #include <windows.h>
 

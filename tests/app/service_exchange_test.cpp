@@ -1,11 +1,11 @@
 // The client's side of the protocol over a scripted transport: how replies are
 // gathered and classified, and which sentence each failure becomes.
 #include "keln/base64.hpp"
-#include "vpn/pipe_transport.hpp"
-#include "vpn/service_exchange.hpp"
-#include "vpn/service_messages.hpp"
-#include "vpn/service_reply.hpp"
-#include "vpn/vpn_service_exception.hpp"
+#include "service_client/pipe_transport.hpp"
+#include "service_client/service_exchange.hpp"
+#include "service_client/service_messages.hpp"
+#include "service_client/service_reply.hpp"
+#include "service_client/vpn_service_exception.hpp"
 
 #include <gtest/gtest.h>
 

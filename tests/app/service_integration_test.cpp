@@ -4,13 +4,13 @@
 #include "sample_profiles.hpp"
 #include "running_service.hpp"
 
-#include "platform/posix/unix_socket_transport.hpp"
-#include "vpn/connect_request.hpp"
-#include "vpn/keln_service_client.hpp"
-#include "vpn/routing_options.hpp"
-#include "vpn/runtime_paths.hpp"
-#include "vpn/tunnel_profile.hpp"
-#include "vpn/vpn_service_exception.hpp"
+#include "documents/connect_request.hpp"
+#include "documents/routing_options.hpp"
+#include "documents/runtime_paths.hpp"
+#include "engine/keln_service_client.hpp"
+#include "platform/posix/service_client/unix_socket_transport.hpp"
+#include "profiles/tunnel_profile.hpp"
+#include "service_client/vpn_service_exception.hpp"
 
 #include <gtest/gtest.h>
 

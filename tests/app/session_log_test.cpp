@@ -1,4 +1,4 @@
-#include "vpn/session_log.hpp"
+#include "stores/session_log.hpp"
 #include "temp_data_home.hpp"
 
 #include <gtest/gtest.h>

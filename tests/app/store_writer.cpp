@@ -3,8 +3,8 @@
 // content that tells which round it came from.
 #include "core/settings_store.hpp"
 #include "core/soft_preferences.hpp"
-#include "vpn/config_store.hpp"
-#include "vpn/session_log.hpp"
+#include "stores/config_store.hpp"
+#include "stores/session_log.hpp"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,5 @@
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/subscription_address.hpp>
+#include <profiles/config_parse_exception.hpp>
+#include <stores/subscription_address.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "https_test_server.hpp"
 #include "test_environment.hpp"
 
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/subscription_fetch.hpp>
-#include <vpn/subscription_store.hpp>
+#include <profiles/config_parse_exception.hpp>
+#include <stores/subscription_fetch.hpp>
+#include <stores/subscription_store.hpp>
 
 #include <gtest/gtest.h>
 

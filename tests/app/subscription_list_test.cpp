@@ -1,7 +1,7 @@
 #include "temp_data_home.hpp"
 
 #include <core/file_system_error.hpp>
-#include <vpn/subscription_store.hpp>
+#include <stores/subscription_store.hpp>
 
 #include <QFile>
 

@@ -4,9 +4,9 @@
 #include "test_environment.hpp"
 
 #include <core/format_exception.hpp>
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/config_store.hpp>
-#include <vpn/subscription_store.hpp>
+#include <profiles/config_parse_exception.hpp>
+#include <stores/config_store.hpp>
+#include <stores/subscription_store.hpp>
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #include <core/format_exception.hpp>
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/subscription_source.hpp>
+#include <profiles/config_parse_exception.hpp>
+#include <stores/subscription_source.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/subscription_store.hpp>
-#include <vpn/tunnel_profile.hpp>
+#include <profiles/config_parse_exception.hpp>
+#include <profiles/tunnel_profile.hpp>
+#include <stores/subscription_store.hpp>
 
 #include <gtest/gtest.h>
 

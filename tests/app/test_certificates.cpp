@@ -1,5 +1,7 @@
 #include "test_certificates.hpp"
 
+#include "required_programs.hpp"
+
 #include <QFile>
 #include <QProcess>
 
@@ -9,10 +11,13 @@ namespace {
 
 void openssl(const QString& workDir, const QStringList& arguments)
 {
+    using namespace keln::testing;
+    if (const auto missing = missingPrograms({programs::openssl}); !missing.empty())
+        throw std::runtime_error(missing);
     QProcess process;
     process.setWorkingDirectory(workDir);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start("openssl", arguments);
+    process.start(programs::openssl.path, arguments);
     if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw std::runtime_error("openssl " + arguments.join(' ').toStdString() + " failed: "
                                  + process.readAll().toStdString());

@@ -1,12 +1,12 @@
 // The Linux transport against a scripted peer on a real socket: odd replies,
 // the server check, and a socket that appears late.
 #include "keln/base64.hpp"
-#include "platform/posix/unix_socket_transport.hpp"
+#include "platform/posix/service_client/unix_socket_transport.hpp"
 #include "scripted_socket_peer.hpp"
-#include "vpn/service_exchange.hpp"
-#include "vpn/service_messages.hpp"
-#include "vpn/service_reply.hpp"
-#include "vpn/vpn_service_exception.hpp"
+#include "service_client/service_exchange.hpp"
+#include "service_client/service_messages.hpp"
+#include "service_client/service_reply.hpp"
+#include "service_client/vpn_service_exception.hpp"
 
 #include <gtest/gtest.h>
 

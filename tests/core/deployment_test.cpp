@@ -1,4 +1,4 @@
-#include <core/deployment.hpp>
+#include <deployment/deployment.hpp>
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "temp_data_home.hpp"
 
 #include "core/app_paths.hpp"
-#include "core/desktop_links.hpp"
-#include "platform/instance_lock.hpp"
-#include "vpn/config_store.hpp"
-#include "vpn/session_log.hpp"
+#include "shell/desktop_links.hpp"
+#include "shell/instance_lock.hpp"
+#include "stores/config_store.hpp"
+#include "stores/session_log.hpp"
 
 #include <QCoreApplication>
 #include <QProcess>

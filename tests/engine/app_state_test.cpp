@@ -6,11 +6,11 @@
 #include "await_future.hpp"
 #include "core/app_paths.hpp"
 #include "core/settings_store.hpp"
+#include "profiles/config_parse_exception.hpp"
 #include "state/app_state.hpp"
-#include "vpn/config_parse_exception.hpp"
-#include "vpn/config_store.hpp"
-#include "vpn/session_log.hpp"
-#include "vpn/subscription_store.hpp"
+#include "stores/config_store.hpp"
+#include "stores/session_log.hpp"
+#include "stores/subscription_store.hpp"
 
 #include <QFile>
 #include <QTcpServer>

@@ -1,8 +1,8 @@
 // Rules of the engine and the application state that need no service.
 #include "data/models/vpn_status.hpp"
+#include "engine/diagnostic_log.hpp"
+#include "engine/vpn_engine.hpp"
 #include "state/app_state.hpp"
-#include "vpn/diagnostic_log.hpp"
-#include "vpn/vpn_engine.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,11 @@
 
 #include "../probe/event_wait.hpp"
 
-#include "platform/posix/unix_socket_transport.hpp"
-#include "vpn/keln_service_client.hpp"
-#include "vpn/tunnel_profile.hpp"
-#include "vpn/vpn_engine.hpp"
+#include "documents/connect_request.hpp"
+#include "engine/keln_service_client.hpp"
+#include "engine/vpn_engine.hpp"
+#include "platform/posix/service_client/unix_socket_transport.hpp"
+#include "profiles/tunnel_profile.hpp"
 
 #include <keln/base64.hpp>
 
@@ -103,8 +104,8 @@ private:
 inline std::string connectLine(const TunnelProfile& profile, RoutingOptions options, TlsFragment rung)
 {
     options.fragment = rung;
-    return "CONNECT " + profile.serviceArguments() + " "
-         + base64::encode(profile.servicePayload(options, VpnEngine::defaultRuntimePaths())) + "\n";
+    return "CONNECT " + serviceArguments(profile) + " "
+         + base64::encode(servicePayload(profile, options, VpnEngine::defaultRuntimePaths())) + "\n";
 }
 
 // Set before the service starts: its engines read their behaviour here.

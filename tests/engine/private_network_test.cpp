@@ -6,9 +6,10 @@
 #include "engine_fixture.hpp"
 
 #include "await_future.hpp"
+#include "required_programs.hpp"
 #include "core/settings_store.hpp"
+#include "profiles/tunnel_profile.hpp"
 #include "state/app_state.hpp"
-#include "vpn/tunnel_profile.hpp"
 
 #include <QFileInfo>
 #include <QTcpServer>
@@ -57,6 +58,12 @@ bool enterPrivateNetwork()
 
 const bool privateNetwork = enterPrivateNetwork();
 
+#define SKIP_WITHOUT_PRIVATE_NETWORK()                                                                                 \
+    if (::geteuid() != 0)                                                                                              \
+        GTEST_SKIP() << "needs root to run in a private network namespace";                                            \
+    REQUIRE_PROGRAMS(programs::unshare, programs::ip, programs::mount, programs::nft);                                 \
+    ASSERT_TRUE(privateNetwork) << "could not enter a private network namespace"
+
 std::string readAll(const QString& file)
 {
     std::ifstream in(file.toStdString());
@@ -67,8 +74,7 @@ std::string readAll(const QString& file)
 
 TEST_F(EngineWithService, AReconnectUnderTheKillSwitchGetsThroughTheBlock)
 {
-    if (!privateNetwork)
-        GTEST_SKIP() << "needs root and unshare to run in a private network namespace";
+    SKIP_WITHOUT_PRIVATE_NETWORK();
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
     const auto profile = TunnelProfile::parse(vlessProfileOn(server.serverPort()));
@@ -98,8 +104,7 @@ TEST_F(EngineWithService, AReconnectUnderTheKillSwitchGetsThroughTheBlock)
 
 TEST_F(EngineWithService, TheKillSwitchSettingIsSentOnceAtStart)
 {
-    if (!privateNetwork)
-        GTEST_SKIP() << "needs root and unshare to run in a private network namespace";
+    SKIP_WITHOUT_PRIVATE_NETWORK();
     const auto settings = SettingsStore::load();
     settings->set("killSwitch", true);
     awaitFuture(settings->save());
@@ -120,8 +125,7 @@ TEST_F(EngineWithService, TheKillSwitchSettingIsSentOnceAtStart)
 
 TEST_F(EngineWithService, TheCountersOfTheTunnelInterfaceReachTheEngine)
 {
-    if (!privateNetwork)
-        GTEST_SKIP() << "needs root and unshare to run in a private network namespace";
+    SKIP_WITHOUT_PRIVATE_NETWORK();
     // The stand-in creates "keln-tun" and sends every packet straight back.
     behaviour.set(R"({"tun": "keln-tun"})");
     VpnEngine engine(parts());

@@ -3,13 +3,13 @@
 #include "engine_fixture.hpp"
 
 #include "await_future.hpp"
-#include "loopback_listener.hpp"
 #include "core/app_paths.hpp"
-#include "core/file_proxy_settings.hpp"
-#include "core/proxy_guard.hpp"
-#include "vpn/network_probe.hpp"
-#include "vpn/runtime_paths.hpp"
-#include "vpn/tunnel_profile.hpp"
+#include "documents/runtime_paths.hpp"
+#include "engine/file_proxy_settings.hpp"
+#include "engine/network_probe.hpp"
+#include "engine/proxy_guard.hpp"
+#include "loopback_listener.hpp"
+#include "profiles/tunnel_profile.hpp"
 
 #include <QFile>
 #include <QTcpServer>
@@ -51,7 +51,7 @@ TEST_F(EngineWithService, AProfileConnectsShowsItsCountersAndDisconnects)
               std::vector{connectLine(profile, engine.routing(), TlsFragment::off)});
     RoutingOptions expected = engine.routing();
     expected.fragment = TlsFragment::off;
-    EXPECT_EQ(fileText(service.data() / "singbox.json"), profile.servicePayload(expected, engine.defaultRuntimePaths()));
+    EXPECT_EQ(fileText(service.data() / "singbox.json"), servicePayload(profile, expected, engine.defaultRuntimePaths()));
     EXPECT_EQ(linesStartingWith(engine.diagnostics(), "TLS fragmentation: "), QStringList{"TLS fragmentation: off"});
     EXPECT_EQ(linesStartingWith(engine.diagnostics(), "result: "), QStringList{"result: ok"});
 

@@ -4,10 +4,10 @@
 #include "engine_fixture.hpp"
 
 #include "await_future.hpp"
+#include "shell/window_behaviour.hpp"
 #include "state/app_state.hpp"
+#include "stores/config_store.hpp"
 #include "tray_icon.hpp"
-#include "vpn/config_store.hpp"
-#include "window_behaviour.hpp"
 #include "window_manager.hpp"
 
 #include <QApplication>

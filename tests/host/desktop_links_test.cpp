@@ -1,6 +1,6 @@
 #include "core/app_paths.hpp"
-#include "core/desktop_links.hpp"
 #include "gui_app.hpp"
+#include "shell/desktop_links.hpp"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "core/launch_at_startup.hpp"
-#include "core/system_actions.hpp"
 #include "gui_app.hpp"
+#include "shell/launch_at_startup.hpp"
+#include "shell/system_actions.hpp"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

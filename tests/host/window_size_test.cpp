@@ -1,5 +1,5 @@
 #include "screen_info.hpp"
-#include "window_size.hpp"
+#include "shell/window_size.hpp"
 
 #include <gtest/gtest.h>
 

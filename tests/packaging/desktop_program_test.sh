@@ -24,6 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$(dirname "$0")/check.sh"
+require wine wine
 windows_path() { local p="$1"; echo "Z:${p//\//\\}"; }
 # Waits up to 90 s for a line in a trace file.
 wait_for_line() { # file, line

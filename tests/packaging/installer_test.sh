@@ -12,6 +12,7 @@ installer="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/check.sh"
+require wine wine
 # Runs a Windows program; its output lands in files, never in a pipe that
 # Wine's server could hold open.
 run() { # name, program, arguments...

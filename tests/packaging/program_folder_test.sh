@@ -8,6 +8,7 @@ set -uo pipefail
 cd "$1" || exit 1
 objdump=x86_64-w64-mingw32-objdump
 . "$(dirname "$0")/check.sh"
+require "$objdump" binutils-mingw-w64-x86-64
 nothing() { # description, then the offending lines (none expected)
   local what="$1"; shift
   if [ -z "$*" ]; then echo "ok   $what"; else echo "FAIL $what:"; printf '  %s\n' "$@"; failures=$((failures + 1)); fi

@@ -12,6 +12,8 @@ export WINEQT_QPA_PLATFORM=offscreen WINEQT_QUICK_BACKEND=software
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 . "$(dirname "$0")/check.sh"
+require wine wine
+require /usr/bin/identify imagemagick
 # Width, height and number of distinct colours.
 shape() { /usr/bin/identify -format '%w %h %k' "$1" 2>/dev/null; }
 # An empty or half-drawn frame has a handful of colours; text, the power

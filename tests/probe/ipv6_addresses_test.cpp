@@ -1,4 +1,4 @@
-#include "vpn/ipv6_addresses.hpp"
+#include "netcheck/ipv6_addresses.hpp"
 
 #include <gtest/gtest.h>
 

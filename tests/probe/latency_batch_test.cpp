@@ -1,4 +1,4 @@
-#include "vpn/latency_batch.hpp"
+#include "netcheck/latency_batch.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vpn/network_probe.hpp"
+#include "engine/network_probe.hpp"
 
 #include "event_wait.hpp"
 #include "local_https_server.hpp"

@@ -1,4 +1,4 @@
-#include "vpn/ping_output.hpp"
+#include "netcheck/ping_output.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "private_network.hpp"
 
+#include "required_programs.hpp"
+
 #include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,14 +11,6 @@ extern char** environ;
 
 namespace keln::testing {
 namespace {
-
-const char* ipProgram()
-{
-    for (const char* path : {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"})
-        if (::access(path, X_OK) == 0)
-            return path;
-    return nullptr;
-}
 
 bool runIp(const char* ip, const std::vector<std::string>& args)
 {
@@ -36,9 +30,12 @@ bool runIp(const char* ip, const std::vector<std::string>& args)
 std::optional<std::string> inPrivateNetwork(const std::vector<std::vector<std::string>>& ipCommands,
                                             const std::function<std::string()>& body)
 {
-    const char* ip = ipProgram();
-    if (ip == nullptr || ::geteuid() != 0)
+    if (::geteuid() != 0)
         return std::nullopt;
+    // The missing program's package becomes the result, so the test fails saying so.
+    if (auto missing = missingPrograms({programs::ip}); !missing.empty())
+        return missing;
+    const char* ip = programs::ip.path;
     int fds[2];
     if (::pipe(fds) != 0)
         return std::nullopt;

@@ -1,7 +1,7 @@
 // Suspends the system proxy as the application does after connecting, says
 // so, then lives until it is killed: the crash between suspend and restore.
-#include "core/file_proxy_settings.hpp"
-#include "core/proxy_guard.hpp"
+#include "engine/file_proxy_settings.hpp"
+#include "engine/proxy_guard.hpp"
 
 #include <iostream>
 #include <thread>

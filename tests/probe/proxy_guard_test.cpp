@@ -1,6 +1,6 @@
-#include "core/proxy_guard.hpp"
+#include "engine/proxy_guard.hpp"
 
-#include "core/file_proxy_settings.hpp"
+#include "engine/file_proxy_settings.hpp"
 #include "loopback_listener.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "vpn/ipv6_addresses.hpp"
-#include "vpn/reach_probe.hpp"
+#include "netcheck/ipv6_addresses.hpp"
+#include "netcheck/reach_probe.hpp"
 
 #include "loopback_listener.hpp"
 #include "private_network.hpp"

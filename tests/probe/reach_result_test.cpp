@@ -1,4 +1,4 @@
-#include "vpn/reach_result.hpp"
+#include "netcheck/reach_result.hpp"
 
 #include <gtest/gtest.h>
 

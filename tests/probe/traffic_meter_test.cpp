@@ -1,4 +1,4 @@
-#include "vpn/traffic_meter.hpp"
+#include "netcheck/traffic_meter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vpn/tunnel_health.hpp"
+#include "engine/tunnel_health.hpp"
 
 #include "event_wait.hpp"
 #include "local_https_server.hpp"

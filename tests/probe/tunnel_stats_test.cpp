@@ -1,4 +1,4 @@
-#include "vpn/tunnel_stats.hpp"
+#include "netcheck/tunnel_stats.hpp"
 
 #include <gtest/gtest.h>
 

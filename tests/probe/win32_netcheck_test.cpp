@@ -1,6 +1,6 @@
-#include "vpn/ping_output.hpp"
-#include "win32/console_text.hpp"
-#include "win32/registry_proxy_settings.hpp"
+#include "netcheck/ping_output.hpp"
+#include "platform/win32/netcheck/console_text.hpp"
+#include "platform/win32/system_proxy/registry_proxy_settings.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "temp_data_home.hpp"
 #include "test_environment.hpp"
 
-#include "soft/import_flow.hpp"
+#include "flows/import_flow.hpp"
 #include "soft/soft_import_model.hpp"
 #include "state/app_state.hpp"
-#include "vpn/config_parse_exception.hpp"
-#include "vpn/config_store.hpp"
-#include "vpn/subscription_store.hpp"
+#include "profiles/config_parse_exception.hpp"
+#include "stores/config_store.hpp"
+#include "stores/subscription_store.hpp"
 
 #include <QClipboard>
 #include <QGuiApplication>

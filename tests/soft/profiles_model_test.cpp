@@ -8,7 +8,7 @@
 
 #include "soft/soft_profiles_model.hpp"
 #include "state/app_state.hpp"
-#include "vpn/config_store.hpp"
+#include "stores/config_store.hpp"
 
 #include <QSignalSpy>
 #include <QTest>

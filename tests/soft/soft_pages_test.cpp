@@ -1,7 +1,7 @@
 // The rules behind the statistics, history and settings pages: the chart's
 // geometry, the history line and the report's redaction.
-#include "soft/history_line.hpp"
-#include "soft/report_redaction.hpp"
+#include "flows/history_line.hpp"
+#include "flows/report_redaction.hpp"
 #include "soft/soft_stats_model.hpp"
 
 #include <gtest/gtest.h>

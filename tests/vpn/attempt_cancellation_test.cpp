@@ -1,4 +1,4 @@
-#include <vpn/attempt_cancellation.hpp>
+#include <engine/attempt_cancellation.hpp>
 
 #include <gtest/gtest.h>
 

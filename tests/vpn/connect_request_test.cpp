@@ -2,10 +2,10 @@
 #include "rules_folder.hpp"
 #include "samples.hpp"
 
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/connect_request.hpp>
-#include <vpn/routing_options.hpp>
-#include <vpn/tunnel_profile.hpp>
+#include <documents/connect_request.hpp>
+#include <documents/routing_options.hpp>
+#include <profiles/config_parse_exception.hpp>
+#include <profiles/tunnel_profile.hpp>
 
 #include <keln/base64.hpp>
 
@@ -37,7 +37,7 @@ TEST(ConnectRequest, SingBoxAloneCarriesWireGuardAndMostVless)
               "CONNECT sb " + base64::encode(document));
 
     const TunnelProfile ws = TunnelProfile::parse(samples::wsPlain);
-    EXPECT_EQ(ws.serviceArguments(), "sb");
+    EXPECT_EQ(serviceArguments(ws), "sb");
     EXPECT_EQ(connectRequestLine(ws, options, folder.paths()),
               "CONNECT sb " + base64::encode(withoutFinalLineFeed(golden("singbox_vless_ws_plain.json"))));
 }
@@ -52,8 +52,8 @@ TEST(ConnectRequest, XhttpRunsXrayInFrontOfSingBox)
     const std::string singbox = withoutFinalLineFeed(
         golden("singbox_vless_xhttp_upstream.json", folder.rulesDir(), folder.paths().xrayEngine()));
 
-    EXPECT_EQ(profile.serviceArguments(), "sbx " + base64::encode(xray));
-    EXPECT_EQ(profile.servicePayload(options, folder.paths()), singbox);
+    EXPECT_EQ(serviceArguments(profile), "sbx " + base64::encode(xray));
+    EXPECT_EQ(servicePayload(profile, options, folder.paths()), singbox);
     EXPECT_EQ(connectRequestLine(profile, options, folder.paths()),
               "CONNECT sbx " + base64::encode(xray) + " " + base64::encode(singbox));
 }

@@ -1,7 +1,7 @@
 #include "vless_sample.hpp"
 
-#include <core/deployment.hpp>
-#include <vpn/connection_plan.hpp>
+#include <catalogue/connection_plan.hpp>
+#include <deployment/deployment.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "golden.hpp"
 
-#include <vpn/runtime_paths.hpp>
+#include <documents/runtime_paths.hpp>
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "vless_sample.hpp"
 
-#include <soft/profile_presentation.hpp>
+#include <catalogue/profile_presentation.hpp>
 
 #include <gtest/gtest.h>
 

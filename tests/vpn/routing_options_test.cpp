@@ -1,5 +1,5 @@
-#include <vpn/routing_options.hpp>
-#include <vpn/runtime_paths.hpp>
+#include <documents/routing_options.hpp>
+#include <documents/runtime_paths.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A throw-away install folder with a rules folder holding a chosen set of
 // rule-set files, removed again when the test ends.
-#include <vpn/runtime_paths.hpp>
+#include <documents/runtime_paths.hpp>
 
 #include <filesystem>
 #include <initializer_list>

@@ -2,10 +2,10 @@
 #include "rules_folder.hpp"
 #include "samples.hpp"
 
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/routing_options.hpp>
-#include <vpn/singbox_config.hpp>
-#include <vpn/tunnel_profile.hpp>
+#include <documents/routing_options.hpp>
+#include <documents/singbox_config.hpp>
+#include <profiles/config_parse_exception.hpp>
+#include <profiles/tunnel_profile.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "vless_sample.hpp"
 
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/subscription_decoder.hpp>
+#include <catalogue/subscription_decoder.hpp>
+#include <profiles/config_parse_exception.hpp>
 
 #include <keln/base64.hpp>
 

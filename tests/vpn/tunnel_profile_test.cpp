@@ -1,8 +1,8 @@
 #include "samples.hpp"
 
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/profile_import_result.hpp>
-#include <vpn/tunnel_profile.hpp>
+#include <profiles/config_parse_exception.hpp>
+#include <profiles/profile_import_result.hpp>
+#include <profiles/tunnel_profile.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <vpn/integer_literal.hpp>
-#include <vpn/ip_address.hpp>
+#include <profiles/integer_literal.hpp>
+#include <profiles/ip_address.hpp>
 
 #include <gtest/gtest.h>
 

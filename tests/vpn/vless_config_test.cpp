@@ -1,8 +1,8 @@
 #include "samples.hpp"
 
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/tunnel_profile.hpp>
-#include <vpn/vless_config.hpp>
+#include <profiles/config_parse_exception.hpp>
+#include <profiles/tunnel_profile.hpp>
+#include <profiles/vless_config.hpp>
 
 #include <gtest/gtest.h>
 

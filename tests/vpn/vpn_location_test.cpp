@@ -1,7 +1,7 @@
 #include "vless_sample.hpp"
 
-#include <vpn/location_name.hpp>
-#include <vpn/vpn_location.hpp>
+#include <catalogue/location_name.hpp>
+#include <catalogue/vpn_location.hpp>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/wireguard_config.hpp>
+#include <profiles/config_parse_exception.hpp>
+#include <profiles/wireguard_config.hpp>
 
 #include <gtest/gtest.h>
 

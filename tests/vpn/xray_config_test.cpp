@@ -1,9 +1,9 @@
 #include "golden.hpp"
 #include "samples.hpp"
 
-#include <vpn/config_parse_exception.hpp>
-#include <vpn/tunnel_profile.hpp>
-#include <vpn/xray_config.hpp>
+#include <documents/xray_config.hpp>
+#include <profiles/config_parse_exception.hpp>
+#include <profiles/tunnel_profile.hpp>
 
 #include <gtest/gtest.h>
 

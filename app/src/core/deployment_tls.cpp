@@ -1,4 +1,4 @@
-#include "deployment_tls.hpp"
+#include "core/deployment_tls.hpp"
 
 #include <QSslCertificate>
 

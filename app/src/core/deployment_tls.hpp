@@ -1,7 +1,7 @@
 #pragma once
 // TLS settings for requests to the deployment's servers: the system's
 // certificates plus the deployment's own CA files. Verification stays on.
-#include "deployment.hpp"
+#include "deployment/deployment.hpp"
 
 #include <QSslConfiguration>
 

@@ -1,7 +1,7 @@
 #include "core/store_file.hpp"
 
+#include "core/file_sync.hpp"
 #include "core/file_system_error.hpp"
-#include "platform/file_sync.hpp"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "soft/profile_list_model.hpp"
 
-#include "soft/profile_presentation.hpp"
+#include "catalogue/profile_presentation.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -2,7 +2,7 @@
 // The locations of one category of the profiles screen, for a virtualised
 // list. Rebuilt only when the locations or the category change; the
 // once-a-second notifications of a connection at most move the check mark.
-#include "vpn/vpn_location.hpp"
+#include "catalogue/vpn_location.hpp"
 
 #include <QAbstractListModel>
 #include <QHash>

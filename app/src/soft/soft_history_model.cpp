@@ -1,6 +1,6 @@
 #include "soft/soft_history_model.hpp"
 
-#include "soft/history_line.hpp"
+#include "flows/history_line.hpp"
 #include "state/app_state.hpp"
 
 namespace keln {

@@ -1,6 +1,6 @@
 #include "soft/soft_home_model.hpp"
 
-#include "soft/profile_presentation.hpp"
+#include "catalogue/profile_presentation.hpp"
 #include "soft/soft_format.hpp"
 #include "state/app_state.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the connection screen shows beyond the application state's own
 // properties: the selected profile's title, the invitation, the metrics.
-#include "vpn/vpn_location.hpp"
+#include "catalogue/vpn_location.hpp"
 
 #include <QObject>
 #include <QString>

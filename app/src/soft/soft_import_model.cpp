@@ -1,9 +1,9 @@
 #include "soft/soft_import_model.hpp"
 
 #include "core/future_coroutine.hpp"
-#include "soft/import_flow.hpp"
+#include "flows/import_flow.hpp"
 #include "state/app_state.hpp"
-#include "vpn/config_parse_exception.hpp"
+#include "profiles/config_parse_exception.hpp"
 
 #include <keln/text.hpp>
 

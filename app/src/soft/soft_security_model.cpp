@@ -2,7 +2,7 @@
 
 #include "core/qstring_view.hpp"
 #include "state/app_state.hpp"
-#include "vpn/routing_mode.hpp"
+#include "documents/routing_mode.hpp"
 
 namespace keln {
 

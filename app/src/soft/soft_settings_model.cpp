@@ -1,7 +1,7 @@
 #include "soft/soft_settings_model.hpp"
 
 #include "core/soft_preferences.hpp"
-#include "soft/report_redaction.hpp"
+#include "flows/report_redaction.hpp"
 #include "state/app_state.hpp"
 
 #include <QClipboard>

@@ -5,12 +5,12 @@
 #include "core/background_task.hpp"
 #include "core/future_coroutine.hpp"
 #include "core/qstring_view.hpp"
-#include "vpn/config_parse_exception.hpp"
-#include "vpn/keln_catalog.hpp"
-#include "vpn/network_probe.hpp"
-#include "vpn/session_log.hpp"
-#include "vpn/subscription_store.hpp"
-#include "vpn/vpn_service_exception.hpp"
+#include "engine/network_probe.hpp"
+#include "profiles/config_parse_exception.hpp"
+#include "service_client/vpn_service_exception.hpp"
+#include "stores/keln_catalog.hpp"
+#include "stores/session_log.hpp"
+#include "stores/subscription_store.hpp"
 
 #include <algorithm>
 #include <exception>

@@ -6,20 +6,20 @@
 //
 // QML reads the properties below and calls the invokable methods; C++ callers
 // may use the typed operations, which return futures.
-#include "core/deployment.hpp"
+#include "catalogue/vpn_location.hpp"
 #include "core/operation_chain.hpp"
 #include "core/settings_store.hpp"
 #include "data/models/connection_record.hpp"
 #include "data/models/vpn_status.hpp"
+#include "deployment/deployment.hpp"
+#include "documents/routing_options.hpp"
+#include "engine/vpn_engine.hpp"
+#include "netcheck/traffic_meter.hpp"
+#include "netcheck/tunnel_stats.hpp"
+#include "profiles/profile_import_result.hpp"
 #include "state/app_section.hpp"
 #include "state/keln_catalogue_receiver.hpp"
-#include "vpn/profile_import_result.hpp"
-#include "vpn/routing_options.hpp"
-#include "vpn/subscription_source.hpp"
-#include "vpn/traffic_meter.hpp"
-#include "vpn/tunnel_stats.hpp"
-#include "vpn/vpn_engine.hpp"
-#include "vpn/vpn_location.hpp"
+#include "stores/subscription_source.hpp"
 
 #include <QDateTime>
 #include <QElapsedTimer>

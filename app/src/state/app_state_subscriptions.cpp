@@ -10,10 +10,10 @@
 #include "core/future_coroutine.hpp"
 #include "core/qstring_view.hpp"
 #include "core/russian_plural.hpp"
+#include "profiles/config_parse_exception.hpp"
 #include "state/app_state_messages.hpp"
-#include "vpn/config_parse_exception.hpp"
-#include "vpn/config_store.hpp"
-#include "vpn/subscription_store.hpp"
+#include "stores/config_store.hpp"
+#include "stores/subscription_store.hpp"
 
 #include <keln/text.hpp>
 

@@ -40,9 +40,6 @@ std::string namespacesUnavailable()
 {
     if (::geteuid() != 0)
         return "needs root to create network namespaces";
-    for (const char* tool : {"/usr/sbin/ip", "/usr/sbin/nft"})
-        if (::access(tool, X_OK) != 0)
-            return std::string("needs ") + tool;
     return {};
 }
 

@@ -1,6 +1,7 @@
 // The kill switch, the TUN counters and the WireGuard status against the real
 // kernel, each inside private network namespaces.
 #include "network_namespaces.hpp"
+#include "required_programs.hpp"
 #include "running_service.hpp"
 
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 using namespace keln::service::test;
+namespace programs = keln::testing::programs;
 
 namespace {
 
@@ -88,7 +90,8 @@ void crash(const std::filesystem::path& pidFile)
 
 #define SKIP_WITHOUT_NAMESPACES()                                                                                     \
     if (const auto why = namespacesUnavailable(); !why.empty())                                                        \
-    GTEST_SKIP() << why
+        GTEST_SKIP() << why;                                                                                           \
+    REQUIRE_PROGRAMS(programs::ip, programs::nft)
 
 } // namespace
 
@@ -174,8 +177,7 @@ TEST(TunCounters, SingboxStatusReadsKelnTun)
 TEST(WireguardStatusLive, HandshakeAndCountersFromARealPeer)
 {
     SKIP_WITHOUT_NAMESPACES();
-    if (::access("/usr/bin/wireguard-go", X_OK) != 0 || ::access("/usr/bin/wg-quick", X_OK) != 0)
-        GTEST_SKIP() << "needs wireguard-go and wg-quick";
+    REQUIRE_PROGRAMS(programs::wg, programs::wgQuick, programs::wireguardGo);
     NetworkNamespaces net;
     std::string keyA, keyB, pubA, pubB;
     ASSERT_TRUE(shell("wg genkey", &keyA) && shell("wg genkey", &keyB));

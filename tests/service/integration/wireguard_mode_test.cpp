@@ -1,5 +1,6 @@
 // Mode "wg" through Debian's WireGuard tools, inside a network namespace of
 // the service's own so that the machine's interfaces stay untouched.
+#include "required_programs.hpp"
 #include "running_service.hpp"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,17 @@ using namespace keln::service::test;
 
 namespace {
 
-bool toolsAvailable()
+namespace programs = keln::testing::programs;
+
+bool tunnelsAllowed()
 {
-    return ::geteuid() == 0 && ::access("/usr/bin/wg-quick", X_OK) == 0 && ::access("/usr/bin/wireguard-go", X_OK) == 0
-        && ::access("/dev/net/tun", R_OK | W_OK) == 0;
+    return ::geteuid() == 0 && ::access("/dev/net/tun", R_OK | W_OK) == 0;
 }
+
+#define SKIP_WITHOUT_TUNNELS()                                                                                         \
+    if (!tunnelsAllowed())                                                                                             \
+        GTEST_SKIP() << "needs root and /dev/net/tun";                                                                 \
+    REQUIRE_PROGRAMS(programs::wgQuick, programs::wg, programs::wireguardGo, programs::ip, programs::unshare)
 
 std::string status(const RunningService& service)
 {
@@ -37,8 +44,7 @@ const char* config = "[Interface]\n"
 
 TEST(WireguardMode, BringsTheTunnelUpAndDown)
 {
-    if (!toolsAvailable())
-        GTEST_SKIP() << "needs root, wg-quick, wireguard-go and /dev/net/tun";
+    SKIP_WITHOUT_TUNNELS();
     RunningService service({.trustAnyClient = true, .privateNetwork = true});
     ASSERT_EQ(status(service), "mode=none\nup=0\nkillswitch=0\nblocked=0\n");
     EXPECT_EQ(service.request("CONNECT wg " + keln::base64::encode(config) + "\n"), "OK\n");
@@ -49,8 +55,7 @@ TEST(WireguardMode, BringsTheTunnelUpAndDown)
 
 TEST(WireguardMode, ReportsTheToolsRefusal)
 {
-    if (!toolsAvailable())
-        GTEST_SKIP() << "needs root, wg-quick, wireguard-go and /dev/net/tun";
+    SKIP_WITHOUT_TUNNELS();
     RunningService service({.trustAnyClient = true, .privateNetwork = true});
     const auto reply = service.request("CONNECT wg " + keln::base64::encode("[Interface]\nPrivateKey = nonsense\n") + "\n");
     EXPECT_EQ(reply.rfind("ERR wireguard.exe завершился с кодом 1: ", 0), 0u) << reply;

@@ -1,5 +1,5 @@
 #pragma once
-#include "vpn/engine_state.hpp"
+#include "data/models/engine_state.hpp"
 
 #include <string>
 #include <string_view>

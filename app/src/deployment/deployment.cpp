@@ -1,0 +1,83 @@
+#include "deployment/deployment.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace keln {
+namespace {
+
+constexpr std::size_t maxFileBytes = 1 << 20;
+
+void readText(const nlohmann::json& value, const std::string& key, std::string& out)
+{
+    if (!value.is_string())
+        throw DeploymentError("deployment key '" + key + "' must be a string");
+    out = value.get<std::string>();
+}
+
+void readList(const nlohmann::json& value, const std::string& key, std::vector<std::string>& out)
+{
+    if (!value.is_array())
+        throw DeploymentError("deployment key '" + key + "' must be a list of strings");
+    std::vector<std::string> items;
+    for (const auto& item : value) {
+        if (!item.is_string())
+            throw DeploymentError("deployment key '" + key + "' must be a list of strings");
+        items.push_back(item.get<std::string>());
+    }
+    out = std::move(items);
+}
+
+} // namespace
+
+Deployment Deployment::fromJson(std::string_view json)
+{
+    const auto root = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
+    if (root.is_discarded() || !root.is_object())
+        throw DeploymentError("deployment file is not a JSON object");
+    Deployment d;
+    for (const auto& [key, value] : root.items()) {
+        if (key == "apiOrigin") readText(value, key, d.apiOrigin);
+        else if (key == "siteOrigin") readText(value, key, d.siteOrigin);
+        else if (key == "healthUrls") readList(value, key, d.healthUrls);
+        else if (key == "publicIpUrls") readList(value, key, d.publicIpUrls);
+        else if (key == "whitelistHosts") readList(value, key, d.whitelistHosts);
+        else if (key == "subscriptionUserAgent") readText(value, key, d.subscriptionUserAgent);
+        else if (key == "supportTelegramLink") readText(value, key, d.supportTelegramLink);
+        else if (key == "supportHandle") readText(value, key, d.supportHandle);
+        else if (key == "supportEmail") readText(value, key, d.supportEmail);
+        else if (key == "chainPaySiteOrigin") readText(value, key, d.chainPaySiteOrigin);
+        else if (key == "plategaDomain") readText(value, key, d.plategaDomain);
+        else if (key == "caCertificates") readList(value, key, d.caCertificates);
+        else throw DeploymentError("unknown deployment key '" + key + "'");
+    }
+    return d;
+}
+
+Deployment Deployment::fromEnvironment()
+{
+    const char* path = std::getenv("KELN_DEPLOYMENT");
+    if (path == nullptr || *path == '\0')
+        return Deployment{};
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw DeploymentError(std::string("cannot read deployment file ") + path);
+    std::string text;
+    text.resize(maxFileBytes + 1);
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(std::size_t(in.gcount()));
+    if (text.size() > maxFileBytes)
+        throw DeploymentError(std::string("deployment file is too large: ") + path);
+    return fromJson(text);
+}
+
+const Deployment& Deployment::current()
+{
+    static const Deployment instance = fromEnvironment();
+    return instance;
+}
+
+} // namespace keln

@@ -1,0 +1,21 @@
+#include "shell/system_actions.hpp"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace keln {
+
+bool SystemActions::openUrl(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme();
+    const bool web = scheme == QLatin1String("https") && !url.host().isEmpty();
+    const bool mail = scheme == QLatin1String("mailto") && !url.path().isEmpty();
+    if (!web && !mail)
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace keln

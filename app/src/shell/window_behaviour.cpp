@@ -1,0 +1,125 @@
+#include "shell/window_behaviour.hpp"
+
+#include "state/app_state.hpp"
+#include "tray_icon.hpp"
+#include "window_manager.hpp"
+
+#include <QFutureWatcher>
+#include <QTimer>
+
+namespace keln {
+namespace {
+
+QString stateText(VpnStatus status)
+{
+    switch (status) {
+    case VpnStatus::disconnected: return QStringLiteral("Отключено");
+    case VpnStatus::connecting: return QStringLiteral("Подключение…");
+    case VpnStatus::connected: return QStringLiteral("Подключено");
+    case VpnStatus::disconnecting: return QStringLiteral("Отключение…");
+    }
+    return {};
+}
+
+const QString openKey = QStringLiteral("open");
+const QString toggleKey = QStringLiteral("toggle");
+const QString quitKey = QStringLiteral("quit");
+
+// The service keeps a tunnel up after the window is gone; give the request
+// to stop it this long before closing anyway.
+constexpr int disconnectGraceMs = 15000;
+
+} // namespace
+
+WindowBehaviour::WindowBehaviour(host::WindowManager& window, host::TrayIcon& tray, AppState& state, QObject* parent)
+    : QObject(parent)
+    , _window(window)
+    , _tray(tray)
+    , _state(state)
+{
+    _window.setPreventClose(true);
+    _tray.setIcon(QStringLiteral(":/qt/qml/Keln/Soft/assets/logo_mark.png"));
+    connect(&_window, &host::WindowManager::closeRequested, this, [this] {
+        if (hidesToTray())
+            hideToTray();
+        else
+            quit();
+    });
+    connect(&_window, &host::WindowManager::minimizeRequested, this, [this] {
+        if (hidesToTray())
+            hideToTray();
+    });
+    connect(&_tray, &host::TrayIcon::activated, this, &WindowBehaviour::open);
+    connect(&_tray, &host::TrayIcon::menuEntryChosen, this, [this](const QString& key) {
+        if (key == openKey)
+            open();
+        else if (key == toggleKey)
+            _state.toggleConnection();
+        else if (key == quitKey)
+            quit();
+    });
+    connect(&_state, &AppState::changed, this, &WindowBehaviour::updateTray);
+    updateTray();
+}
+
+bool WindowBehaviour::hidesToTray() const
+{
+    return _state.minimizeToTray() && host::TrayIcon::isAvailable();
+}
+
+void WindowBehaviour::hideToTray()
+{
+    _window.hide();
+    updateTray();
+}
+
+void WindowBehaviour::open()
+{
+    _window.show();
+    _window.focus();
+}
+
+void WindowBehaviour::updateTray()
+{
+    if (!hidesToTray()) {
+        if (_tray.isVisible())
+            _tray.hide();
+        return;
+    }
+    const VpnStatus status = _state.status();
+    if (_tray.isVisible() && _trayStatus == status)
+        return;
+    _trayStatus = status;
+    _tray.setToolTip(QStringLiteral("KELN VPN — ") + stateText(status));
+    const bool connectedOrTrying = status == VpnStatus::connected || status == VpnStatus::connecting;
+    _tray.setMenu({
+        {openKey, QStringLiteral("Открыть KELN VPN"), true},
+        {toggleKey, connectedOrTrying ? QStringLiteral("Отключить") : QStringLiteral("Подключить"),
+         status != VpnStatus::disconnecting},
+        {quitKey, QStringLiteral("Выйти"), true},
+    });
+    if (!_tray.isVisible())
+        _tray.show();
+}
+
+void WindowBehaviour::quit()
+{
+    if (std::exchange(_quitting, true))
+        return;
+    const auto close = [this] {
+        if (std::exchange(_closed, true))
+            return;
+        _window.setPreventClose(false);
+        _window.destroy();
+    };
+    if (_state.status() == VpnStatus::disconnected) {
+        close();
+        return;
+    }
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, close);
+    QTimer::singleShot(disconnectGraceMs, this, close);
+    watcher->setFuture(_state.disconnect());
+}
+
+} // namespace keln
