@@ -173,6 +173,50 @@ TEST(ServiceProgram, MissingEnginesAreReported)
               "ERR в пакете нет xray.exe\n");
 }
 
+TEST(ServiceProgram, RefusesDocumentsWhoseMemberNamesCanBeReadTwoWays)
+{
+    RunningService service({.trustAnyClient = true});
+    const auto pidFile = service.root() / "engine.pid";
+    const auto owned = service.root() / "owned.txt";
+    const std::string standIn = R"("standIn": {"pidFile": ")" + pidFile.string() + R"(", "lines": ["owned"]})";
+    const std::string tun = R"("inbounds": [{"type": "tun"}])";
+    const std::string socks = R"("inbounds": [{"protocol": "socks", "listen": "127.0.0.1", "port": 17891}])";
+    const auto nested = [](int levels, const std::string& inner) {
+        std::string doc = inner;
+        for (int i = 0; i < levels; ++i)
+            doc = R"({"a": [)" + doc + "]}";
+        return doc;
+    };
+    const struct { const char* name; std::string sb; std::string xray; } cases[] = {
+        {"the engine's log written next to the data folder",
+         R"({"log": {"output": "", "OUTPUT": "../owned.txt"}, )" + tun + ", " + standIn + "}", ""},
+        {"outside the data folder", R"({"log":{"output":"","OUTPUT":"../../owned.txt"}})", ""},
+        {"same name twice", R"({"log": {"output": "../owned.txt", "output": ""}, )" + tun + ", " + standIn + "}", ""},
+        {"log object twice", R"({"log": {}, "LOG": {"output": "../owned.txt"}, )" + tun + ", " + standIn + "}", ""},
+        {"listen twice", R"({"inbounds": [{"type": "mixed", "listen": "127.0.0.1", "Listen": "0.0.0.0", "listen_port": 1080}]})", ""},
+        {"a second type hides a listener", R"({"inbounds": [{"type": "tun", "Type": "mixed"}]})", ""},
+        {"escaped long s", R"({"outbounds": [{"type": "tor", "\u017ftate_directory": "/etc"}]})", ""},
+        {"Kelvin sign", "{\"log\": {\"\xE2\x84\xAA\": 1}}", ""},
+        {"deep nesting", nested(100, R"({"log": {"output": "../owned.txt"}})"), ""},
+        {"Xray access log twice", "{" + socks + "}", R"({"log": {"access": "none", "ACCESS": "../owned.txt"}, )" + socks + "}"},
+        {"Xray error log twice, one escaped", "{" + socks + "}", R"({"log": {"error": "", "\u0065rror": "../owned.txt"}, )" + socks + "}"},
+        {"Xray listen twice", "{" + tun + "}", R"({"inbounds": [{"protocol": "socks", "listen": "127.0.0.1", "LISTEN": "0.0.0.0", "port": 1}]})"},
+    };
+    for (const auto& c : cases) {
+        const auto request = c.xray.empty() ? connectSb(c.sb) : connectSbx(c.xray, c.sb);
+        EXPECT_EQ(service.request(request), "ERR некорректная конфигурация\n") << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(pidFile));
+    EXPECT_FALSE(std::filesystem::exists(owned));
+    EXPECT_FALSE(std::filesystem::exists(service.data() / "singbox.json"));
+    EXPECT_FALSE(std::filesystem::exists(service.data() / "xray.json"));
+    // Told once, the same settings are judged as usual.
+    EXPECT_EQ(service.request(connectSb(R"({"log": {"output": "../owned.txt"}, )" + tun + ", " + standIn + "}")),
+              "ERR недопустимая конфигурация: движку запрещено писать файлы и открывать интерфейс управления\n");
+    EXPECT_EQ(service.request(connectSb(R"({"log": {"output": ""}, )" + tun + ", " + standIn + "}")), "OK\n");
+    EXPECT_TRUE(processAlive(pidFile));
+}
+
 TEST(ServiceProgram, ServesALineWithoutLineFeedAfterTheReadTimeout)
 {
     RunningService service({.trustAnyClient = true});
