@@ -217,6 +217,20 @@ TEST(ServiceProgram, RefusesDocumentsWhoseMemberNamesCanBeReadTwoWays)
     EXPECT_TRUE(processAlive(pidFile));
 }
 
+TEST(ServiceProgram, ADataFolderDeletedWhileRunningIsMadeAgainOwnerOnly)
+{
+    RunningService service({.trustAnyClient = true});
+    const auto pidFile = service.root() / "singbox.pid";
+    std::filesystem::remove_all(service.data());
+    EXPECT_EQ(service.request(connectSb(engineDocument(pidFile, {"back"}))), "OK\n");
+    EXPECT_TRUE(processAlive(pidFile));
+    struct stat st{};
+    ASSERT_EQ(::stat(service.data().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_NE(slurp(service.data() / "singbox.json").find("standIn"), std::string::npos);
+    EXPECT_EQ(service.request("LOG\n"), "OK " + keln::base64::encode("back") + "\n");
+}
+
 TEST(ServiceProgram, ServesALineWithoutLineFeedAfterTheReadTimeout)
 {
     RunningService service({.trustAnyClient = true});
