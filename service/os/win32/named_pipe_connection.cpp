@@ -57,12 +57,18 @@ void NamedPipeConnection::write(std::string_view bytes, std::chrono::millisecond
     finish(_pipe.get(), overlapped, atOnce, DWORD(timeout.count()), written);
 }
 
-std::optional<FileIdentity> NamedPipeConnection::peerExecutable()
+NamedPipeConnection::NamedPipeConnection(Handle pipe) : _pipe(std::move(pipe))
 {
     ULONG processId = 0;
-    if (!::GetNamedPipeClientProcessId(_pipe.get(), &processId))
+    if (::GetNamedPipeClientProcessId(_pipe.get(), &processId))
+        _peer = Handle(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+}
+
+std::optional<FileIdentity> NamedPipeConnection::peerExecutable()
+{
+    if (!_peer || ::WaitForSingleObject(_peer.get(), 0) != WAIT_TIMEOUT)
         return std::nullopt;
-    return processImage(processId);
+    return processImage(_peer.get());
 }
 
 } // namespace keln::service::win32

@@ -7,7 +7,17 @@
 #include <gtest/gtest.h>
 #include <keln/base64.hpp>
 #include <nlohmann/json.hpp>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace keln::service::test;
 using Clock = std::chrono::steady_clock;
@@ -85,6 +95,71 @@ TEST(ServiceProgram, RefusesAProgramThatIsNotAnInstalledClient)
     EXPECT_EQ(service.request(connectSb(engineDocument(pidFile))), refusal);
     EXPECT_FALSE(std::filesystem::exists(service.data() / "singbox.json"));
     EXPECT_FALSE(std::filesystem::exists(pidFile));
+    // Refused before anything is read: it need not even send a line.
+    EXPECT_EQ(sendRequest(service.endpoint(), ""), refusal);
+}
+
+namespace {
+
+// Connects as the installed client in a child process, sends the first part
+// of a request and waits until the service has read it; the child then
+// becomes another program or ends, and the test finishes the request over
+// the same connection.
+std::string requestHandedOver(const RunningService& service, bool childExecs)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, service.endpoint().c_str(), sizeof address.sun_path - 1);
+    int changed[2];
+    if (fd < 0 || ::pipe2(changed, O_CLOEXEC) != 0)
+        return "no socket";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::send(fd, "PI", 2, MSG_NOSIGNAL) != 2)
+            ::_exit(1);
+        for (int unread = 1; unread > 0;) // until the service has taken the bytes
+            if (::ioctl(fd, SIOCOUTQ, &unread) != 0 || (unread > 0 && ::poll(nullptr, 0, 10) < 0))
+                ::_exit(1);
+        if (childExecs)
+            ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+        ::_exit(0);
+    }
+    ::close(changed[1]);
+    char ignored;
+    // Closes on exec or exit alike.
+    while (::read(changed[0], &ignored, 1) > 0) {
+    }
+    ::close(changed[0]);
+    if (!childExecs)
+        ::waitpid(child, nullptr, 0);
+    ::send(fd, "NG\n", 3, MSG_NOSIGNAL);
+    std::string reply;
+    char chunk[512];
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 30000) > 0) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            break;
+        reply.append(chunk, std::size_t(n));
+    }
+    ::close(fd);
+    if (childExecs) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    return reply;
+}
+
+} // namespace
+
+TEST(ServiceProgram, RefusesASenderThatBecameAnotherProgramOrEndedAfterConnecting)
+{
+    RunningService service({.linkSelfAs = "kelnvpn-ctl"});
+    EXPECT_EQ(requestHandedOver(service, true), refusal);
+    EXPECT_EQ(requestHandedOver(service, false), refusal);
+    EXPECT_EQ(service.request("PING\n"), "OK\n");
 }
 
 TEST(ServiceProgram, AcceptsTheInstalledClientByFileIdentity)
