@@ -40,7 +40,8 @@ UnixSocketConnection::~UnixSocketConnection()
 {
     if (_pidfd >= 0)
         ::close(_pidfd);
-    ::shutdown(_fd, SHUT_RDWR);
+    // The service holds the only copy (engines are started without it), so
+    // the client sees the end exactly when it is closed.
     ::close(_fd);
 }
 
