@@ -29,8 +29,13 @@ ClientSession::ClientSession(CommandDispatcher& dispatcher, SenderCheck& senderC
 
 void ClientSession::serve(PipeConnection& connection)
 {
-    // Asked while the client is surely still there to be looked at.
-    const bool trusted = _senderCheck.trusts(connection);
+    const std::string refusal = "ERR " + std::string(texts::senderRefused) + "\n";
+    // An untrusted sender gets no reading budget at all.
+    const auto admission = _senderCheck.admit(connection);
+    if (!admission) {
+        connection.write(refusal, ioTimeout);
+        return;
+    }
 
     std::string buffer;
     std::size_t searched = 0;
@@ -42,9 +47,11 @@ void ClientSession::serve(PipeConnection& connection)
     const std::string line = requestLine(buffer);
     if (line.empty())
         return;
-    std::string reply = trusted ? _dispatcher.dispatchCommand(line) : "ERR " + std::string(texts::senderRefused);
-    reply += '\n';
-    connection.write(reply, ioTimeout);
+    if (!_senderCheck.confirm(connection, *admission)) {
+        connection.write(refusal, ioTimeout);
+        return;
+    }
+    connection.write(_dispatcher.dispatchCommand(line) + "\n", ioTimeout);
 }
 
 } // namespace keln::service

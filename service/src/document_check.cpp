@@ -4,15 +4,17 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
 
 namespace keln::service {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
-// The engines read their JSON with Go's decoder, which matches member names
-// without regard to letter case, so every name is compared that way here.
+constexpr int maxDepth = 64;
+
 std::string lower(std::string_view text)
 {
     std::string out(text);
@@ -21,15 +23,61 @@ std::string lower(std::string_view text)
     return out;
 }
 
+// The engines' decoders match member names without regard to case (folding
+// some non-ASCII letters onto ASCII ones too) and let a repeated name
+// override the earlier one. Whatever reading they choose, a document that
+// could be read two ways is refused before it is judged: every name ASCII,
+// no two names in one object equal ignoring case, and a bounded depth.
+class UnambiguousNames : public nlohmann::json_sax<json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override
+    {
+        _objects.emplace_back();
+        return enter();
+    }
+    bool key(string_t& name) override
+    {
+        if (std::any_of(name.begin(), name.end(), [](unsigned char c) { return c >= 0x80; }))
+            return false;
+        return _objects.back().insert(lower(name)).second;
+    }
+    bool end_object() override
+    {
+        _objects.pop_back();
+        --_depth;
+        return true;
+    }
+    bool start_array(std::size_t) override { return enter(); }
+    bool end_array() override
+    {
+        --_depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool enter() { return ++_depth <= maxDepth; }
+
+    std::vector<std::set<std::string>> _objects;
+    int _depth = 0;
+};
+
+// Names are unique ignoring case (checked first), so at most one matches.
 const json* member(const json& object, std::string_view name)
 {
     if (!object.is_object())
         return nullptr;
-    const json* found = nullptr;
     for (auto it = object.begin(); it != object.end(); ++it)
         if (lower(it.key()) == name && !it.value().is_null())
-            found = &it.value(); // the engines keep the last of repeated names
-    return found;
+            return &it.value();
+    return nullptr;
 }
 
 bool isLoopbackAddress(std::string_view host)
@@ -74,13 +122,9 @@ bool isLoopbackListen(const json& value)
     return isLoopbackAddress(text);
 }
 
-constexpr int maxDepth = 64;
-
 // Settings anywhere in a document that make an engine keep files or serve them.
-bool hasFileKeepingMember(const json& node, int depth)
+bool hasFileKeepingMember(const json& node)
 {
-    if (depth > maxDepth)
-        return true;
     if (node.is_object()) {
         for (auto it = node.begin(); it != node.end(); ++it) {
             const auto name = lower(it.key());
@@ -88,12 +132,12 @@ bool hasFileKeepingMember(const json& node, int depth)
                 && (name == "data_directory" || name == "state_directory" || name == "cache_file"
                     || name == "cache_path" || name == "acme"))
                 return true;
-            if (hasFileKeepingMember(it.value(), depth + 1))
+            if (hasFileKeepingMember(it.value()))
                 return true;
         }
     } else if (node.is_array()) {
         for (const auto& item : node)
-            if (hasFileKeepingMember(item, depth + 1))
+            if (hasFileKeepingMember(item))
                 return true;
     }
     return false;
@@ -101,10 +145,8 @@ bool hasFileKeepingMember(const json& node, int depth)
 
 // Every "listen" anywhere must be a loopback address, and so must the
 // address beside every "listen_port".
-bool listensOutside(const json& node, int depth)
+bool listensOutside(const json& node)
 {
-    if (depth > maxDepth)
-        return true;
     if (node.is_object()) {
         const json* listen = member(node, "listen");
         if (listen && !isLoopbackListen(*listen))
@@ -112,11 +154,11 @@ bool listensOutside(const json& node, int depth)
         if (member(node, "listen_port") && !listen)
             return true;
         for (const auto& item : node)
-            if (listensOutside(item, depth + 1))
+            if (listensOutside(item))
                 return true;
     } else if (node.is_array()) {
         for (const auto& item : node)
-            if (listensOutside(item, depth + 1))
+            if (listensOutside(item))
                 return true;
     }
     return false;
@@ -156,10 +198,10 @@ std::optional<std::string> singboxProblem(const json& root)
         if (output && !(output->is_string() && output->get_ref<const std::string&>().empty()))
             return std::string(texts::documentWritesFiles);
     }
-    if (member(root, "experimental") || hasFileKeepingMember(root, 0))
+    if (member(root, "experimental") || hasFileKeepingMember(root))
         return std::string(texts::documentWritesFiles);
     if (entriesListenOutside(root, "inbounds", "type") || entriesListenOutside(root, "services", "type")
-        || listensOutside(root, 0))
+        || listensOutside(root))
         return std::string(texts::documentListensOutside);
     return std::nullopt;
 }
@@ -173,9 +215,9 @@ std::optional<std::string> xrayProblem(const json& root)
                 return std::string(texts::documentWritesFiles);
         }
     }
-    if (member(root, "api") || hasFileKeepingMember(root, 0))
+    if (member(root, "api") || hasFileKeepingMember(root))
         return std::string(texts::documentWritesFiles);
-    if (entriesListenOutside(root, "inbounds", "protocol") || listensOutside(root, 0))
+    if (entriesListenOutside(root, "inbounds", "protocol") || listensOutside(root))
         return std::string(texts::documentListensOutside);
     return std::nullopt;
 }
@@ -209,6 +251,9 @@ std::optional<std::string> documentProblem(DocumentKind kind, std::string_view d
 {
     if (kind == DocumentKind::wireguard)
         return wireguardProblem(document);
+    UnambiguousNames names;
+    if (!json::sax_parse(document, &names, json::input_format_t::json, true, true))
+        return std::string(texts::badConfiguration);
     const json root = json::parse(document, nullptr, false, true);
     if (root.is_discarded() || !root.is_object())
         return std::string(texts::badConfiguration);

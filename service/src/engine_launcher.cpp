@@ -34,14 +34,16 @@ void terminate(std::unique_ptr<EngineProcess>& process)
 
 } // namespace
 
-EngineLauncher::EngineLauncher(ServiceState& state, const ServicePaths& paths, ProcessLauncher& processes,
-                               ProtectedFiles& files, WireguardTunnel& wireguard)
-    : _state(state), _paths(paths), _processes(processes), _files(files), _wireguard(wireguard)
+EngineLauncher::EngineLauncher(ServiceState& state, const ServicePaths& paths, DataFolder& folder,
+                               ProcessLauncher& processes, ProtectedFiles& files, WireguardTunnel& wireguard)
+    : _state(state), _paths(paths), _folder(folder), _processes(processes), _files(files), _wireguard(wireguard)
 {
 }
 
 std::optional<std::string> EngineLauncher::writeDocument(std::string_view fileName, std::string_view bytes)
 {
+    if (!_folder.prepare())
+        return err(texts::createFailed);
     const auto failure = _files.write(_paths.dataFile(fileName), bytes);
     if (!failure)
         return std::nullopt;

@@ -1,4 +1,5 @@
 #pragma once
+#include "data_folder.hpp"
 #include "process_launcher.hpp"
 #include "protected_files.hpp"
 #include "service_paths.hpp"
@@ -14,7 +15,7 @@ namespace keln::service {
 // runs under the command lock; start calls return the reply text.
 class EngineLauncher {
 public:
-    EngineLauncher(ServiceState& state, const ServicePaths& paths, ProcessLauncher& processes,
+    EngineLauncher(ServiceState& state, const ServicePaths& paths, DataFolder& folder, ProcessLauncher& processes,
                    ProtectedFiles& files, WireguardTunnel& wireguard);
 
     std::string startSingbox(std::string_view config, bool withXray);
@@ -26,11 +27,13 @@ public:
     void removeTunnelService();
 
 private:
-    // The error reply of a failed protected write, or nothing.
+    // The error reply of a failed protected write, or nothing. The engines'
+    // logs follow each document into the folder this prepares.
     std::optional<std::string> writeDocument(std::string_view fileName, std::string_view bytes);
 
     ServiceState& _state;
     const ServicePaths& _paths;
+    DataFolder& _folder;
     ProcessLauncher& _processes;
     ProtectedFiles& _files;
     WireguardTunnel& _wireguard;

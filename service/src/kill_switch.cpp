@@ -1,6 +1,5 @@
 #include "kill_switch.hpp"
 
-#include "engine_log.hpp"
 #include "service_texts.hpp"
 
 namespace keln::service {
@@ -9,8 +8,8 @@ namespace {
 constexpr std::uint64_t silenceLimitMs = 30000;
 }
 
-KillSwitch::KillSwitch(ServiceState& state, Firewall& firewall, const ServicePaths& paths, Clock& clock)
-    : _state(state), _firewall(firewall), _paths(paths), _clock(clock)
+KillSwitch::KillSwitch(ServiceState& state, Firewall& firewall, DataFolder& folder, ServiceLog& log, Clock& clock)
+    : _state(state), _firewall(firewall), _folder(folder), _log(log), _clock(clock)
 {
 }
 
@@ -18,29 +17,41 @@ void KillSwitch::engageBlock()
 {
     if (_state.blocked)
         return;
-    // A block that failed is not reported as one; the next STATUS tries again.
-    if (_firewall.engage())
+    // The POSIX block is applied from a script in the data folder.
+    _folder.prepare();
+    if (_firewall.engage()) {
         _state.blocked = true;
-    else
-        appendLogLine(_paths.engineLogPath(), _clock.localTime(), texts::blockFailed);
+        _failureLogged = false;
+        return;
+    }
+    // A block applied part-way is not one the service tracks, so nothing
+    // would ever lift it: it is undone now, and the next STATUS tries again.
+    _firewall.lift();
+    if (!_failureLogged)
+        _log.append(texts::blockFailed);
+    _failureLogged = true;
 }
 
 void KillSwitch::liftBlock()
 {
     _firewall.lift();
     _state.blocked = false;
+    _failureLogged = false;
 }
 
 void KillSwitch::evaluate(bool up)
 {
     if (up) {
         _state.wasUp = true;
+        _failureLogged = false;
         if (_state.blocked)
             liftBlock();
     } else if (_state.killSwitchEnabled && _state.wasUp) {
         engageBlock();
-    } else if (_state.blocked) {
-        liftBlock();
+    } else {
+        _failureLogged = false;
+        if (_state.blocked)
+            liftBlock();
     }
 }
 
@@ -51,7 +62,7 @@ void KillSwitch::watchdogTick()
     if (_state.blocked && last != 0 && now - last > silenceLimitMs) {
         liftBlock();
         _state.wasUp = false;
-        appendLogLine(_paths.engineLogPath(), _clock.localTime(), texts::watchdogReleased);
+        _log.append(texts::watchdogReleased);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 #include "clock.hpp"
+#include "data_folder.hpp"
 #include "firewall.hpp"
-#include "service_paths.hpp"
+#include "service_log.hpp"
 #include "service_state.hpp"
 
 namespace keln::service {
@@ -10,7 +11,7 @@ namespace keln::service {
 // switch on, and lifts the block again; runs under the command lock.
 class KillSwitch {
 public:
-    KillSwitch(ServiceState& state, Firewall& firewall, const ServicePaths& paths, Clock& clock);
+    KillSwitch(ServiceState& state, Firewall& firewall, DataFolder& folder, ServiceLog& log, Clock& clock);
 
     void engageBlock();
     void liftBlock();
@@ -21,8 +22,12 @@ public:
 private:
     ServiceState& _state;
     Firewall& _firewall;
-    const ServicePaths& _paths;
+    DataFolder& _folder;
+    ServiceLog& _log;
     Clock& _clock;
+    // A block that keeps failing is logged once, until the wish for it ends
+    // or a block holds.
+    bool _failureLogged = false;
 };
 
 } // namespace keln::service

@@ -1,5 +1,6 @@
 #pragma once
 #include "clock.hpp"
+#include "data_folder.hpp"
 #include "firewall.hpp"
 #include "interface_counters.hpp"
 #include "peer_identity.hpp"
@@ -15,6 +16,7 @@ namespace keln::service {
 // Everything the service logic needs from the operating system.
 struct OsServices {
     ServicePaths paths;
+    std::unique_ptr<DataFolder> dataFolder;
     std::unique_ptr<ProcessLauncher> processes;
     std::unique_ptr<ProtectedFiles> files;
     std::unique_ptr<WireguardTunnel> wireguard;

@@ -18,7 +18,9 @@ public:
     // Appends at most `limit` bytes to `buffer`.
     virtual ReadResult read(std::string& buffer, std::size_t limit, std::chrono::milliseconds timeout) = 0;
     virtual void write(std::string_view bytes, std::chrono::milliseconds timeout) = 0;
-    // The executable file of the process on the other end, when it can be told.
+    // The executable file the process that connected runs now; nothing when
+    // it cannot be told or that process has ended (the connection holds on to
+    // the process from its acceptance, so its id cannot pass to another).
     virtual std::optional<FileIdentity> peerExecutable() = 0;
 };
 

@@ -7,20 +7,25 @@ SenderCheck::SenderCheck(const ServicePaths& paths, PeerIdentity& identity, bool
 {
 }
 
-bool SenderCheck::trusts(PipeConnection& connection)
+std::optional<SenderCheck::Admission> SenderCheck::admit(PipeConnection& connection)
 {
     if (_trustAnyClient)
-        return true;
+        return Admission{};
     const auto peer = connection.peerExecutable();
     if (!peer)
-        return false;
-    // Looked up on every request: an update may have replaced the clients.
+        return std::nullopt;
+    // Looked up on every connection: an update may have replaced the clients.
     for (const char* client : {"kelnvpn", "kelnvpn-ctl"}) {
         const auto trusted = _identity.fileIdentity(_paths.program(client));
         if (trusted && *trusted == *peer)
-            return true;
+            return Admission{peer};
     }
-    return false;
+    return std::nullopt;
+}
+
+bool SenderCheck::confirm(PipeConnection& connection, const Admission& admission)
+{
+    return !admission.executable || connection.peerExecutable() == admission.executable;
 }
 
 } // namespace keln::service

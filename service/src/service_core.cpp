@@ -1,12 +1,15 @@
 #include "service_core.hpp"
 
+#include "service_texts.hpp"
+
 #include <mutex>
 
 namespace keln::service {
 
 ServiceCore::ServiceCore(OsServices& os, bool trustAnyClient)
-    : _os(os), _engines(_state, os.paths, *os.processes, *os.files, *os.wireguard),
-      _killSwitch(_state, *os.firewall, os.paths, *os.clock),
+    : _os(os), _log(*os.dataFolder, os.paths, *os.clock),
+      _engines(_state, os.paths, *os.dataFolder, *os.processes, *os.files, *os.wireguard),
+      _killSwitch(_state, *os.firewall, *os.dataFolder, _log, *os.clock),
       _status(_state, _engines, *os.wireguard, *os.counters, _killSwitch, *os.clock),
       _dispatcher(_state, os.paths, _engines, _killSwitch, _status),
       _senderCheck(os.paths, *os.peers, trustAnyClient), _session(_dispatcher, _senderCheck)
@@ -32,6 +35,12 @@ void ServiceCore::stopping()
     std::lock_guard lock(_state.commandLock);
     _engines.stopSingbox();
     _killSwitch.liftBlock();
+}
+
+void ServiceCore::watchdogUnavailable()
+{
+    std::lock_guard lock(_state.commandLock);
+    _log.append(texts::watchdogUnavailable);
 }
 
 void ServiceCore::liftBlock()

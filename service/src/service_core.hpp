@@ -6,6 +6,7 @@
 #include "os_services.hpp"
 #include "pipe_listener.hpp"
 #include "sender_check.hpp"
+#include "service_log.hpp"
 #include "service_state.hpp"
 #include "status_reporter.hpp"
 
@@ -27,6 +28,8 @@ public:
     void stopping();
     // "--uninstall" lifts the block before removing the service.
     void liftBlock();
+    // The service runs on without a watchdog, and says so.
+    void watchdogUnavailable();
 
     CommandDispatcher& dispatcher() { return _dispatcher; }
     ServiceState& state() { return _state; }
@@ -34,12 +37,21 @@ public:
 private:
     OsServices& _os;
     ServiceState _state;
+    ServiceLog _log;
     EngineLauncher _engines;
     KillSwitch _killSwitch;
     StatusReporter _status;
     CommandDispatcher _dispatcher;
     SenderCheck _senderCheck;
     ClientSession _session;
+};
+
+// The OS services and the core over them, owned together: the watchdog's
+// thread shares them, as a stop may give up waiting for it.
+struct ServiceInstance {
+    ServiceInstance(OsServices services, bool trustAnyClient) : os(std::move(services)), core(os, trustAnyClient) {}
+    OsServices os;
+    ServiceCore core;
 };
 
 } // namespace keln::service

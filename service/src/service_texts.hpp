@@ -36,6 +36,7 @@ inline constexpr std::string_view documentRunsScripts =
     "недопустимая конфигурация: скрипты PreUp, PostUp, PreDown и PostDown запрещены";
 
 inline constexpr std::string_view blockFailed = "kill switch: не удалось включить блокировку, повтор при следующем STATUS";
+inline constexpr std::string_view watchdogUnavailable = "watchdog: не удалось запустить, служба работает без него";
 inline constexpr std::string_view watchdogReleased = "watchdog: приложение не отвечает, блокировка снята";
 
 } // namespace keln::service::texts

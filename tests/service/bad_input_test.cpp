@@ -94,7 +94,7 @@ TEST(BadInput, StopsReadingPastTheSizeBound)
     EXPECT_LE(client.reads, 8 * 1024 * 1024 / 8192 + 2);
 }
 
-TEST(BadInput, RefusesAnUntrustedSenderWithoutRunningAnything)
+TEST(BadInput, RefusesAnUntrustedSenderAtOnceWithoutRunningAnything)
 {
     ServiceFixture service;
     const std::string document = R"({"log":{"level":"warn"}})";
@@ -102,7 +102,27 @@ TEST(BadInput, RefusesAnUntrustedSenderWithoutRunningAnything)
         FakeConnection client({"CONNECT sb " + keln::base64::encode(document) + "\n"}, peer);
         service.core.serve(client);
         EXPECT_EQ(client.written, "ERR запрос отклонён: управлять службой может только приложение KELN VPN\n");
+        EXPECT_EQ(client.reads, 0); // no reading budget for it
     }
     EXPECT_TRUE(service.fake.files->files.empty());
     EXPECT_TRUE(service.fake.processes->started.empty());
+}
+
+TEST(BadInput, RefusesASenderThatIsNoLongerTheProgramItWasWhenAccepted)
+{
+    const std::string connect = "CONNECT sb " + keln::base64::encode(R"({"log":{"level":"warn"}})") + "\n";
+    using Become = FakeConnection::Become;
+    const struct { const char* name; Steps steps; } cases[] = {
+        {"became another program", {"CONN", Become{FileIdentity{1, 2}}, connect.substr(4)}},
+        {"ended", {"CONN", Become{std::nullopt}, connect.substr(4)}},
+        {"became the other trusted client", {"CONN", Become{FileIdentity{1, 3}}, connect.substr(4)}},
+    };
+    for (const auto& c : cases) {
+        ServiceFixture service;
+        service.fake.peers->identities[service.fake.os.paths.program("kelnvpn-ctl").filename().string()] = FileIdentity{1, 3};
+        FakeConnection client(c.steps);
+        service.core.serve(client);
+        EXPECT_EQ(client.written, "ERR запрос отклонён: управлять службой может только приложение KELN VPN\n") << c.name;
+        EXPECT_TRUE(service.fake.processes->started.empty()) << c.name;
+    }
 }

@@ -70,6 +70,18 @@ TEST(DocumentCheck, JudgesDocuments)
         {"WireGuard PostUp", DocumentKind::wireguard, "[Interface]\nPostUp = iptables -F\n", scripts},
         {"WireGuard preup, odd spacing", DocumentKind::wireguard, "[Interface]\r\n\t preup\t= touch /x\r\n", scripts},
         {"WireGuard commented hook", DocumentKind::wireguard, "[Interface]\n# PostDown = x\n", std::nullopt},
+        // A name the engine's decoder may read as another one makes the document ambiguous.
+        {"log output twice, other case", DocumentKind::singbox, R"({"log": {"output": "", "OUTPUT": "/etc/cron.d/x"}})", bad},
+        {"log output twice, same case", DocumentKind::singbox, R"({"log": {"output": "/etc/x", "output": ""}})", bad},
+        {"log twice", DocumentKind::singbox, R"({"log": {"output": ""}, "Log": {"output": "/etc/x"}})", bad},
+        {"Xray access twice", DocumentKind::xray, R"({"log": {"access": "none", "Access": "/tmp/a.log"}})", bad},
+        {"listen twice", DocumentKind::singbox, R"({"inbounds": [{"type": "mixed", "listen": "127.0.0.1", "LISTEN": "0.0.0.0", "listen_port": 1}]})", bad},
+        {"type twice", DocumentKind::singbox, R"({"inbounds": [{"type": "tun", "TYPE": "mixed"}]})", bad},
+        {"long s folds to s", DocumentKind::xray, "{\"log\": {\"acce\u017fs\": \"/tmp/a.log\"}}", bad},
+        {"long s as UTF-8", DocumentKind::singbox, "{\"outbounds\": [{\"\xC5\xBFtate_directory\": \"/etc\"}]}", bad},
+        {"Kelvin sign", DocumentKind::singbox, "{\"log\": {\"level\": \"warn\", \"\xE2\x84\xAA" "ey\": 1}}", bad},
+        {"same name in different objects", DocumentKind::singbox, R"({"log": {"level": "warn"}, "dns": {"level": 1}})", std::nullopt},
+        {"non-ASCII value", DocumentKind::singbox, "{\"log\": {\"level\": \"\xD0\xB6\"}}", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(documentProblem(c.kind, c.doc), c.problem) << c.name;
@@ -78,5 +90,10 @@ TEST(DocumentCheck, JudgesDocuments)
 TEST(DocumentCheck, DeepNestingIsRefusedNotRecursedInto)
 {
     const std::string deep = "{\"route\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
-    EXPECT_TRUE(documentProblem(DocumentKind::singbox, deep).has_value());
+    EXPECT_EQ(documentProblem(DocumentKind::singbox, deep), bad);
+    const auto nested = [](int levels) {
+        return "{\"route\":" + std::string(std::size_t(levels - 1), '[') + std::string(std::size_t(levels - 1), ']') + "}";
+    };
+    EXPECT_EQ(documentProblem(DocumentKind::singbox, nested(64)), std::nullopt);
+    EXPECT_EQ(documentProblem(DocumentKind::singbox, nested(65)), bad);
 }

@@ -3,6 +3,7 @@
 #include "engine_log.hpp"
 #include "service_fixture.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <keln/base64.hpp>
 
@@ -163,16 +164,77 @@ TEST(KillSwitch, DisconnectLiftsAndLaterDownStatusesDoNotBlock)
     EXPECT_EQ(s.fake.firewall->calls, (std::vector<std::string>{"engage", "lift"}));
 }
 
-TEST(KillSwitch, FailedBlockIsNotReportedAndIsRetried)
+std::size_t blockFailures(ServiceFixture& s)
+{
+    const std::string log = readLog(s);
+    std::size_t n = 0;
+    for (auto at = log.find("KELN kill switch: не удалось включить блокировку"); at != std::string::npos;
+         at = log.find("KELN kill switch", at + 1))
+        ++n;
+    return n;
+}
+
+TEST(KillSwitch, FailedBlockIsUndoneNotReportedAndRetried)
 {
     ServiceFixture s;
     dropTunnelUnderKillSwitch(s);
     s.fake.firewall->engageWorks = false;
     EXPECT_EQ(statusText(s), "mode=sb\nup=0\nkillswitch=1\nblocked=0\n");
-    EXPECT_NE(readLog(s).find("KELN kill switch: не удалось включить блокировку"), std::string::npos);
+    // Whatever part of the block was applied is lifted again at once.
+    EXPECT_EQ(s.fake.firewall->calls, (std::vector<std::string>{"engage", "lift"}));
+    EXPECT_EQ(blockFailures(s), 1u);
     s.fake.firewall->engageWorks = true;
     EXPECT_EQ(statusText(s), "mode=none\nup=0\nkillswitch=1\nblocked=1\n");
-    EXPECT_EQ(s.fake.firewall->calls, (std::vector<std::string>{"engage", "engage"}));
+    EXPECT_EQ(s.fake.firewall->calls, (std::vector<std::string>{"engage", "lift", "engage"}));
+}
+
+TEST(KillSwitch, ABlockThatKeepsFailingIsLoggedOncePerChange)
+{
+    ServiceFixture s;
+    dropTunnelUnderKillSwitch(s);
+    s.fake.firewall->engageWorks = false;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(statusText(s).find("blocked=1"), std::string::npos);
+    EXPECT_EQ(blockFailures(s), 1u);
+    EXPECT_EQ(std::count(s.fake.firewall->calls.begin(), s.fake.firewall->calls.end(), "engage"), 5);
+
+    // The tunnel comes back and drops again: a new failure is news.
+    connectSb(s);
+    statusText(s);
+    killEngine(s, 1);
+    statusText(s);
+    statusText(s);
+    EXPECT_EQ(blockFailures(s), 2u);
+
+    // A block that held, was lifted and then fails: news again.
+    s.fake.firewall->engageWorks = true;
+    connectSb(s);
+    statusText(s);
+    killEngine(s, 2);
+    ASSERT_NE(statusText(s).find("blocked=1"), std::string::npos);
+    connectSb(s);
+    statusText(s);
+    killEngine(s, 3);
+    s.fake.firewall->engageWorks = false;
+    statusText(s);
+    EXPECT_EQ(blockFailures(s), 3u);
+}
+
+TEST(KillSwitch, ItsLogLinesMakeTheDataFolderAgain)
+{
+    ServiceFixture s;
+    dropTunnelUnderKillSwitch(s);
+    std::filesystem::remove_all(s.fake.os.paths.dataDirectory);
+    s.fake.firewall->engageWorks = false;
+    statusText(s);
+    EXPECT_EQ(blockFailures(s), 1u);
+}
+
+TEST(KillSwitch, AServiceWithoutWatchdogSaysSo)
+{
+    ServiceFixture s;
+    s.core.watchdogUnavailable();
+    EXPECT_EQ(readLog(s), "2024-03-05 07:08:09 KELN watchdog: не удалось запустить, служба работает без него\r\n");
 }
 
 TEST(KillSwitch, WatchdogLiftsABlockNobodyPolls)

@@ -10,6 +10,11 @@
 //               and gets "ok\n" or "fail\n" for a TCP connect made by this
 //               engine process, so tests can see what the firewall lets through
 // Without "exitCode" it stays alive until it is stopped.
+// Like an engine's decoder, it also honours the document's "log"/"output"
+// with names matched ignoring ASCII case and the last match in the text
+// winning, and appends its lines there: what a document check lets through
+// shows up as a written file.
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +23,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #ifdef _WIN32
@@ -103,6 +109,33 @@ bool tcpConnects(const std::string& address, int port)
 } // namespace
 #endif
 
+namespace {
+
+const nlohmann::ordered_json* memberIgnoringCase(const nlohmann::ordered_json& object, std::string_view name)
+{
+    const nlohmann::ordered_json* found = nullptr;
+    if (!object.is_object())
+        return found;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        std::string key = it.key();
+        for (auto& c : key)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (key == name)
+            found = &it.value();
+    }
+    return found;
+}
+
+std::string engineLogOutput(const std::string& text)
+{
+    const auto document = nlohmann::ordered_json::parse(text, nullptr, false);
+    const auto* log = memberIgnoringCase(document, "log");
+    const auto* output = log ? memberIgnoringCase(*log, "output") : nullptr;
+    return output && output->is_string() ? output->get<std::string>() : std::string();
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
 #ifndef _WIN32
@@ -130,6 +163,12 @@ int main(int argc, char** argv)
         }
     }
 
+    if (const auto output = engineLogOutput(text); !output.empty())
+        if (std::FILE* f = std::fopen(output.c_str(), "a")) {
+            for (const auto& line : standIn.value("lines", nlohmann::json::array()))
+                std::fprintf(f, "%s\n", line.get<std::string>().c_str());
+            std::fclose(f);
+        }
     if (standIn.contains("pidFile"))
         std::ofstream(standIn["pidFile"].get<std::string>()) << keln_getpid() << "\n";
     if (standIn.contains("lines"))

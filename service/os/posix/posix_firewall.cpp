@@ -26,8 +26,8 @@ std::optional<gid_t> engineGroup(bool console)
     return std::nullopt;
 }
 
-PosixFirewall::PosixFirewall(const ServicePaths& paths, std::optional<gid_t> engineGroup)
-    : _paths(paths), _engineGroup(engineGroup)
+PosixFirewall::PosixFirewall(ServicePaths paths, std::optional<gid_t> engineGroup)
+    : _paths(std::move(paths)), _engineGroup(engineGroup)
 {
 }
 

@@ -12,7 +12,7 @@ namespace keln::service::posix {
 // the service starts under their own group.
 class PosixFirewall : public Firewall {
 public:
-    PosixFirewall(const ServicePaths& paths, std::optional<gid_t> engineGroup);
+    PosixFirewall(ServicePaths paths, std::optional<gid_t> engineGroup);
     bool engage() override;
     void lift() override;
 
@@ -20,7 +20,7 @@ public:
     static std::string blockScript(std::optional<gid_t> engineGroup);
 
 private:
-    const ServicePaths& _paths;
+    ServicePaths _paths;
     std::optional<gid_t> _engineGroup;
 };
 

@@ -22,6 +22,8 @@ OsServices makeOsServices(RunMode mode)
     OsServices os;
     os.paths.programDirectory = posix::programDirectory();
     os.paths.dataDirectory = posix::dataDirectory(mode == RunMode::console);
+    os.dataFolder = std::make_unique<posix::PosixDataFolder>(os.paths.dataDirectory);
+    os.dataFolder->prepare();
     const auto engineGroup = posix::engineGroup(mode == RunMode::console);
     os.processes = std::make_unique<posix::PosixProcessLauncher>(engineGroup);
     os.files = std::make_unique<posix::PosixProtectedFiles>();

@@ -2,6 +2,7 @@
 
 #include "../service_platform.hpp"
 #include "../../src/service_core.hpp"
+#include "../../src/watchdog_thread.hpp"
 #include "posix_captured_run.hpp"
 #include "posix_paths.hpp"
 #include "stop_signal.hpp"
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -22,7 +25,8 @@ namespace keln::service::posix {
 namespace {
 
 constexpr const char* unitName = "KelnVpnService.service";
-constexpr int watchdogPeriodMs = 2000;
+constexpr const char* serviceModeVariable = "KELN_SERVICE_MODE";
+constexpr const char* serviceModeValue = "systemd";
 
 std::string environmentOr(const char* name, const char* fallback)
 {
@@ -71,20 +75,19 @@ SystemdUnit::SystemdUnit()
 
 std::string SystemdUnit::unitText(const std::string& executable) const
 {
-    return "[Unit]\n"
-           "Description=KELN VPN Service\n"
-           "After=network.target\n"
-           "StartLimitIntervalSec=86400\n"
-           "StartLimitBurst=3\n"
-           "\n"
-           "[Service]\n"
-           "Type=simple\n"
-           "# The engines run under this group so that the kill switch can let them through.\n"
-           "ExecStartPre=/usr/sbin/groupadd -f --system kelnvpn-engine\n"
-           "ExecStart="
-        + quoted(executable)
-        + "\n"
-          "Restart=on-failure\n"
+    return std::string("[Unit]\n"
+                       "Description=KELN VPN Service\n"
+                       "After=network.target\n"
+                       "# Never given up on: a service that stays down cannot lift its block.\n"
+                       "StartLimitIntervalSec=0\n"
+                       "\n"
+                       "[Service]\n"
+                       "Type=simple\n"
+                       "# The engines run under this group so that the kill switch can let them through.\n"
+                       "ExecStartPre=/usr/sbin/groupadd -f --system kelnvpn-engine\n")
+        + "Environment=" + serviceModeVariable + "=" + serviceModeValue + "\n"
+        + "ExecStart=" + quoted(executable) + "\n"
+        + "Restart=always\n"
           "RestartSec=5\n"
           "\n"
           "[Install]\n"
@@ -142,8 +145,10 @@ int SystemdUnit::uninstall(std::ostream& out)
 
 std::optional<int> SystemdUnit::runAsService()
 {
-    // systemd gives every unit's processes an invocation id.
-    if (!std::getenv("INVOCATION_ID"))
+    // Said by the unit itself: other processes under systemd (a user's
+    // shell in a user unit, say) inherit its invocation id too.
+    const char* mode = std::getenv(serviceModeVariable);
+    if (!mode || std::string_view(mode) != serviceModeValue)
         return std::nullopt;
 
     // Stop requests arrive as signals; one thread turns them into the stop event.
@@ -152,30 +157,29 @@ std::optional<int> SystemdUnit::runAsService()
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    StopSignal stop;
-    std::thread([&stop, stopSignals] {
+    const auto stop = std::make_shared<StopSignal>();
+    std::thread([stop, stopSignals] {
         int received = 0;
         sigwait(&stopSignals, &received);
-        stop.raise();
+        stop->raise();
     }).detach();
 
-    auto os = platform::makeOsServices(platform::RunMode::service);
-    ServiceCore core(os, false);
-    UnixSocketListener listener(defaultEndpoint, 0666, &stop);
-    core.starting();
+    const auto service = std::make_shared<ServiceInstance>(platform::makeOsServices(platform::RunMode::service), false);
+    UnixSocketListener listener(defaultEndpoint, 0666, stop.get());
+    service->core.starting();
 
-    std::thread watchdog([&] {
-        while (!stop.wait(watchdogPeriodMs))
-            core.watchdogTick();
-    });
+    WatchdogThread watchdog;
+    if (!watchdog.start([service, stop] {
+            while (!stop->wait(int(watchdogPeriod.count())))
+                service->core.watchdogTick();
+        }))
+        service->core.watchdogUnavailable();
 
     while (!listener.stopped())
-        core.serveOneClient(listener);
+        service->core.serveOneClient(listener);
 
-    // A tick only ever waits for the command lock, which the loop above no
-    // longer holds, so the watchdog ends promptly.
-    watchdog.join();
-    core.stopping();
+    watchdog.stop(watchdogStopLimit);
+    service->core.stopping();
     return 0;
 }
 

@@ -5,15 +5,43 @@
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace keln::service::posix {
 
-UnixSocketConnection::UnixSocketConnection(int fd) : _fd(fd) {}
+namespace {
+
+// Newer kernels hand out a descriptor of the very process that connected;
+// older ones (Debian 12's) only its id, which is pinned at once.
+constexpr int peerPidfdOption = 77; // SO_PEERPIDFD
+
+bool ended(int pidfd)
+{
+    pollfd p{pidfd, POLLIN, 0};
+    return ::poll(&p, 1, 0) != 0;
+}
+
+} // namespace
+
+UnixSocketConnection::UnixSocketConnection(int fd) : _fd(fd)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(_fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || credentials.pid <= 0)
+        return;
+    _pid = credentials.pid;
+    size = sizeof _pidfd;
+    if (::getsockopt(_fd, SOL_SOCKET, peerPidfdOption, &_pidfd, &size) != 0)
+        _pidfd = int(::syscall(SYS_pidfd_open, _pid, 0));
+}
 
 UnixSocketConnection::~UnixSocketConnection()
 {
-    ::shutdown(_fd, SHUT_RDWR);
+    if (_pidfd >= 0)
+        ::close(_pidfd);
+    // The service holds the only copy (engines are started without it), so
+    // the client sees the end exactly when it is closed.
     ::close(_fd);
 }
 
@@ -62,11 +90,14 @@ void UnixSocketConnection::write(std::string_view bytes, std::chrono::millisecon
 
 std::optional<FileIdentity> UnixSocketConnection::peerExecutable()
 {
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (::getsockopt(_fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+    // While the held process has not ended its id names nobody else, so
+    // what /proc shows under it in between is that process.
+    if (_pidfd < 0 || ended(_pidfd))
         return std::nullopt;
-    return processExecutable(credentials.pid);
+    const auto executable = processExecutable(_pid);
+    if (ended(_pidfd))
+        return std::nullopt;
+    return executable;
 }
 
 } // namespace keln::service::posix

@@ -1,6 +1,8 @@
 #pragma once
 #include "../../src/pipe_connection.hpp"
 
+#include <sys/types.h>
+
 namespace keln::service::posix {
 
 class UnixSocketConnection : public PipeConnection {
@@ -16,6 +18,8 @@ public:
 
 private:
     int _fd;
+    pid_t _pid = 0;
+    int _pidfd = -1; // the process that connected, held from acceptance
 };
 
 } // namespace keln::service::posix

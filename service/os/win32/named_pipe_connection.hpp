@@ -8,7 +8,7 @@ namespace keln::service::win32 {
 // Closing flushes, disconnects and closes the instance.
 class NamedPipeConnection : public PipeConnection {
 public:
-    explicit NamedPipeConnection(Handle pipe) : _pipe(std::move(pipe)) {}
+    explicit NamedPipeConnection(Handle pipe);
     ~NamedPipeConnection() override;
 
     ReadResult read(std::string& buffer, std::size_t limit, std::chrono::milliseconds timeout) override;
@@ -17,6 +17,7 @@ public:
 
 private:
     Handle _pipe;
+    Handle _peer; // the process that connected, held from acceptance
 };
 
 } // namespace keln::service::win32

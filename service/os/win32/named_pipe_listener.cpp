@@ -8,8 +8,7 @@ namespace keln::service::win32 {
 
 namespace {
 constexpr DWORD bufferSize = 65536;
-constexpr DWORD retryStepMs = 25;
-constexpr int retrySteps = 1000 / retryStepMs;
+constexpr DWORD createFailurePauseMs = 1000;
 } // namespace
 
 bool NamedPipeListener::pause(DWORD ms) const
@@ -29,22 +28,19 @@ std::unique_ptr<PipeConnection> NamedPipeListener::accept()
                                                                 SDDL_REVISION_1, &descriptor, nullptr))
         return nullptr;
     SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
-    // Only one instance ever exists, so each is the first: a name squatted by
-    // another process is refused rather than shared. The instance just served
-    // may outlive its closing while its client still holds it, so creation is
-    // tried again in short steps; the whole pass still waits at most 1 s.
-    Handle pipe;
-    for (int step = 0; step < retrySteps; ++step) {
-        pipe = Handle(::CreateNamedPipeW(_name.c_str(),
-                                         PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                         PIPE_UNLIMITED_INSTANCES, bufferSize, bufferSize, 0, &attributes));
-        if (pipe || pause(retryStepMs))
-            break;
-    }
+    // The first instance after start must be the first of its name: a name
+    // another process owns is refused rather than shared. Later ones may meet
+    // an earlier instance that its client still holds open after being served.
+    const DWORD first = _created ? 0 : FILE_FLAG_FIRST_PIPE_INSTANCE;
+    Handle pipe(::CreateNamedPipeW(_name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | first,
+                                   PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
+                                   PIPE_UNLIMITED_INSTANCES, bufferSize, bufferSize, 0, &attributes));
     ::LocalFree(descriptor);
-    if (!pipe)
+    if (!pipe) {
+        pause(createFailurePauseMs);
         return nullptr;
+    }
+    _created = true;
     Handle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     OVERLAPPED overlapped{};
     overlapped.hEvent = event.get();

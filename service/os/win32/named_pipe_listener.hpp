@@ -22,6 +22,7 @@ private:
 
     std::wstring _name;
     HANDLE _stop;
+    bool _created = false;
 };
 
 } // namespace keln::service::win32

@@ -12,7 +12,7 @@ namespace keln::service::win32 {
 // folder, never found through the search order.
 class Win32Firewall : public Firewall {
 public:
-    explicit Win32Firewall(const ServicePaths& paths) : _paths(paths) {}
+    explicit Win32Firewall(ServicePaths paths) : _paths(std::move(paths)) {}
     bool engage() override;
     void lift() override;
 
@@ -20,7 +20,7 @@ public:
     static std::vector<std::wstring> liftCommands();
 
 private:
-    const ServicePaths& _paths;
+    ServicePaths _paths;
 };
 
 } // namespace keln::service::win32

@@ -15,14 +15,11 @@ std::optional<FileIdentity> Win32PeerIdentity::fileIdentity(const std::filesyste
                         (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-std::optional<FileIdentity> processImage(DWORD processId)
+std::optional<FileIdentity> processImage(HANDLE process)
 {
-    Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-    if (!process)
-        return std::nullopt;
     std::wstring image(32768, L'\0');
     DWORD size = DWORD(image.size());
-    if (!::QueryFullProcessImageNameW(process.get(), 0, image.data(), &size))
+    if (!::QueryFullProcessImageNameW(process, 0, image.data(), &size))
         return std::nullopt;
     image.resize(size);
     return Win32PeerIdentity().fileIdentity(image);

@@ -10,7 +10,7 @@ public:
     std::optional<FileIdentity> fileIdentity(const std::filesystem::path& path) override;
 };
 
-// The image file of a process, by its id.
-std::optional<FileIdentity> processImage(DWORD processId);
+// The image file of a process.
+std::optional<FileIdentity> processImage(HANDLE process);
 
 } // namespace keln::service::win32

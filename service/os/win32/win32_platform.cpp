@@ -25,7 +25,11 @@ OsServices makeOsServices(RunMode mode)
 {
     OsServices os;
     os.paths.programDirectory = win32::programDirectory();
-    os.paths.dataDirectory = win32::dataDirectory(mode == RunMode::console);
+    auto data = win32::dataDirectory(mode == RunMode::console);
+    os.paths.dataDirectory = data.path;
+    os.dataFolder = std::make_unique<win32::Win32DataFolder>(std::move(data));
+    // A folder planted or loosened before this start is repaired now.
+    os.dataFolder->prepare();
     os.processes = std::make_unique<win32::Win32ProcessLauncher>();
     os.files = std::make_unique<win32::Win32ProtectedFiles>();
     os.wireguard = std::make_unique<win32::Win32WireguardTunnel>(os.paths);

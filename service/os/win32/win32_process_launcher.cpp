@@ -39,8 +39,12 @@ EngineStart Win32ProcessLauncher::startEngine(const std::filesystem::path& progr
                                               const std::filesystem::path& workDirectory)
 {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    // A fresh file takes the folder's protected access; a link in its place
+    // goes itself (an engine from an earlier start may still hold the old
+    // file, which is then emptied) and is never followed.
+    ::DeleteFileW(logFile.c_str());
     Handle log(::CreateFileW(logFile.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;

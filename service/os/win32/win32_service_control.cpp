@@ -2,12 +2,13 @@
 
 #include "../service_platform.hpp"
 #include "../../src/service_core.hpp"
+#include "../../src/watchdog_thread.hpp"
 #include "handle.hpp"
 #include "named_pipe_listener.hpp"
 #include "wide.hpp"
 
 #include <cstdio>
-#include <thread>
+#include <memory>
 #include <windows.h>
 #include <winsvc.h>
 
@@ -57,23 +58,24 @@ void WINAPI serviceMain(DWORD, LPWSTR*)
     if (!statusHandle)
         return;
     stopEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    auto os = platform::makeOsServices(platform::RunMode::service);
-    {
-        ServiceCore core(os, false);
-        core.starting();
-        reportStatus(SERVICE_RUNNING, SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN);
-        std::thread watchdog([&core] {
-            while (::WaitForSingleObject(stopEvent, 2000) == WAIT_TIMEOUT)
-                core.watchdogTick();
-        });
-        NamedPipeListener listener(L"\\\\.\\pipe\\KelnVpnService", stopEvent);
-        while (!listener.stopped())
-            core.serveOneClient(listener);
-        // A tick waits only for the command lock, which nothing holds now.
-        watchdog.join();
-        core.stopping();
-    }
-    ::CloseHandle(stopEvent);
+    const auto service = std::make_shared<ServiceInstance>(platform::makeOsServices(platform::RunMode::service), false);
+    service->core.starting();
+    reportStatus(SERVICE_RUNNING, SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN);
+    WatchdogThread watchdog;
+    const HANDLE stop = stopEvent;
+    if (!watchdog.start([service, stop] {
+            while (::WaitForSingleObject(stop, DWORD(watchdogPeriod.count())) == WAIT_TIMEOUT)
+                service->core.watchdogTick();
+        }))
+        service->core.watchdogUnavailable();
+    NamedPipeListener listener(L"\\\\.\\pipe\\KelnVpnService", stopEvent);
+    while (!listener.stopped())
+        service->core.serveOneClient(listener);
+    const bool watchdogEnded = watchdog.stop(watchdogStopLimit);
+    service->core.stopping();
+    // A watchdog still in a tick keeps its event: it waits on it once more.
+    if (watchdogEnded)
+        ::CloseHandle(stopEvent);
     reportStatus(SERVICE_STOPPED, 0);
 }
 

@@ -7,13 +7,13 @@ namespace keln::service::win32 {
 // The WireGuard for Windows tools shipped beside the service.
 class Win32WireguardTunnel : public WireguardTunnel {
 public:
-    explicit Win32WireguardTunnel(const ServicePaths& paths) : _paths(paths) {}
+    explicit Win32WireguardTunnel(ServicePaths paths) : _paths(std::move(paths)) {}
     CapturedRun install(const std::filesystem::path& config) override;
     void remove() override;
     CapturedRun dump() override;
 
 private:
-    const ServicePaths& _paths;
+    ServicePaths _paths;
 };
 
 } // namespace keln::service::win32

@@ -7,12 +7,16 @@
 
 namespace keln::service::test {
 
-// A client that sends scripted chunks, stalls (a read times out) or hangs up.
+// A client that sends scripted chunks, stalls (a read times out), hangs up,
+// or turns into another program (or none, having ended) between chunks.
 class FakeConnection : public PipeConnection {
 public:
     struct Stall {};
     struct HangUp {};
-    using Step = std::variant<std::string, Stall, HangUp>;
+    struct Become {
+        std::optional<FileIdentity> peer;
+    };
+    using Step = std::variant<std::string, Stall, HangUp, Become>;
 
     explicit FakeConnection(std::deque<Step> steps, std::optional<FileIdentity> peer = FileIdentity{1, 1})
         : _steps(std::move(steps)), _peer(peer)
@@ -22,6 +26,10 @@ public:
     ReadResult read(std::string& buffer, std::size_t limit, std::chrono::milliseconds) override
     {
         ++reads;
+        while (!_steps.empty() && std::holds_alternative<Become>(_steps.front())) {
+            _peer = std::get<Become>(_steps.front()).peer;
+            _steps.pop_front();
+        }
         if (_steps.empty())
             return ReadResult::ended;
         auto& step = _steps.front();

@@ -6,6 +6,7 @@
 #include "fake_process_launcher.hpp"
 #include "fake_protected_files.hpp"
 #include "fake_wireguard_tunnel.hpp"
+#include "data_folder.hpp"
 #include "interface_counters.hpp"
 #include "os_services.hpp"
 #include "peer_identity.hpp"
@@ -34,11 +35,31 @@ public:
     std::map<std::string, FileIdentity> identities;
 };
 
+// The real folder on disk, so that the files written into it can be looked at.
+class FakeDataFolder : public DataFolder {
+public:
+    explicit FakeDataFolder(std::filesystem::path dir) : _dir(std::move(dir)) {}
+    bool prepare() override
+    {
+        ++prepared;
+        std::error_code ec;
+        std::filesystem::create_directories(_dir, ec);
+        return !ec;
+    }
+    int prepared = 0;
+
+private:
+    std::filesystem::path _dir;
+};
+
 // Owns the fakes and hands them out as one OsServices bundle.
 struct FakeOs {
     explicit FakeOs(std::filesystem::path dataDirectory = ".", std::filesystem::path programDirectory = ".")
     {
         os.paths = {std::move(programDirectory), std::move(dataDirectory)};
+        auto d = std::make_unique<FakeDataFolder>(os.paths.dataDirectory);
+        dataFolder = d.get();
+        os.dataFolder = std::move(d);
         auto p = std::make_unique<FakeProcessLauncher>();
         processes = p.get();
         os.processes = std::move(p);
@@ -63,6 +84,7 @@ struct FakeOs {
     }
 
     OsServices os;
+    FakeDataFolder* dataFolder;
     FakeProcessLauncher* processes;
     FakeProtectedFiles* files;
     FakeWireguardTunnel* wireguard;

@@ -31,9 +31,12 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(root); }
 
-    Outcome run(const std::string& argument, bool privateNetwork = false)
+    // A service mode started by mistake would serve for ever: the time limit
+    // turns that into a failure.
+    Outcome run(const std::string& argument, bool privateNetwork = false,
+                const std::string& environment = "-u INVOCATION_ID -u KELN_SERVICE_MODE")
     {
-        const std::string command = "env -u INVOCATION_ID KELN_SYSTEMD_UNIT_DIR='" + (root / "units").string()
+        const std::string command = "timeout 20 env " + environment + " KELN_SYSTEMD_UNIT_DIR='" + (root / "units").string()
             + "' KELN_SYSTEMCTL='" + (root / "systemctl").string() + "' "
             + (privateNetwork ? "unshare --net " : "") + "'" + (root / "bin" / "KelnVpnService").string() + "' "
             + argument + " 2>/dev/null";
@@ -67,7 +70,12 @@ TEST_F(CommandLine, InstallWritesAndStartsTheUnitEveryTime)
     std::ifstream in(root / "units" / "KelnVpnService.service");
     const std::string unit{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_NE(unit.find("ExecStart=\"" + (root / "bin" / "KelnVpnService").string() + "\"\n"), std::string::npos);
-    EXPECT_NE(unit.find("Restart=on-failure\nRestartSec=5\n"), std::string::npos);
+    // Restarted whatever the way it ended, however often: a service that
+    // stays down leaves its block with nobody to lift it.
+    EXPECT_NE(unit.find("Restart=always\nRestartSec=5\n"), std::string::npos);
+    EXPECT_NE(unit.find("StartLimitIntervalSec=0\n"), std::string::npos);
+    EXPECT_EQ(unit.find("StartLimitBurst"), std::string::npos);
+    EXPECT_NE(unit.find("Environment=KELN_SERVICE_MODE=systemd\n"), std::string::npos);
     EXPECT_EQ(systemctlLog(), "daemon-reload\nenable KelnVpnService.service\nstart KelnVpnService.service\n"
                               "daemon-reload\nenable KelnVpnService.service\nstart KelnVpnService.service\n");
 }
@@ -96,9 +104,13 @@ TEST_F(CommandLine, UninstallRemovesTheUnitOnce)
 
 TEST_F(CommandLine, AnythingElseExpectsTheServiceManager)
 {
-    for (const char* argument : {"", "--INSTALL", "--help"}) {
-        const auto r = run(argument);
-        EXPECT_EQ(r.output, "Run as a service. Use --install.\n") << argument;
-        EXPECT_EQ(r.exitCode, 1) << argument;
-    }
+    // A shell under a systemd user unit inherits an invocation id, and is
+    // still not the service's unit.
+    const bool root = ::geteuid() == 0;
+    for (const char* environment : {"-u INVOCATION_ID -u KELN_SERVICE_MODE", "-u KELN_SERVICE_MODE INVOCATION_ID=4f0c2d"})
+        for (const char* argument : {"", "--INSTALL", "--help"}) {
+            const auto r = run(argument, root, environment);
+            EXPECT_EQ(r.output, "Run as a service. Use --install.\n") << argument << " " << environment;
+            EXPECT_EQ(r.exitCode, 1) << argument << " " << environment;
+        }
 }

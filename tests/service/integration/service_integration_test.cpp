@@ -7,7 +7,17 @@
 #include <gtest/gtest.h>
 #include <keln/base64.hpp>
 #include <nlohmann/json.hpp>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace keln::service::test;
 using Clock = std::chrono::steady_clock;
@@ -85,6 +95,71 @@ TEST(ServiceProgram, RefusesAProgramThatIsNotAnInstalledClient)
     EXPECT_EQ(service.request(connectSb(engineDocument(pidFile))), refusal);
     EXPECT_FALSE(std::filesystem::exists(service.data() / "singbox.json"));
     EXPECT_FALSE(std::filesystem::exists(pidFile));
+    // Refused before anything is read: it need not even send a line.
+    EXPECT_EQ(sendRequest(service.endpoint(), ""), refusal);
+}
+
+namespace {
+
+// Connects as the installed client in a child process, sends the first part
+// of a request and waits until the service has read it; the child then
+// becomes another program or ends, and the test finishes the request over
+// the same connection.
+std::string requestHandedOver(const RunningService& service, bool childExecs)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, service.endpoint().c_str(), sizeof address.sun_path - 1);
+    int changed[2];
+    if (fd < 0 || ::pipe2(changed, O_CLOEXEC) != 0)
+        return "no socket";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::send(fd, "PI", 2, MSG_NOSIGNAL) != 2)
+            ::_exit(1);
+        for (int unread = 1; unread > 0;) // until the service has taken the bytes
+            if (::ioctl(fd, SIOCOUTQ, &unread) != 0 || (unread > 0 && ::poll(nullptr, 0, 10) < 0))
+                ::_exit(1);
+        if (childExecs)
+            ::execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+        ::_exit(0);
+    }
+    ::close(changed[1]);
+    char ignored;
+    // Closes on exec or exit alike.
+    while (::read(changed[0], &ignored, 1) > 0) {
+    }
+    ::close(changed[0]);
+    if (!childExecs)
+        ::waitpid(child, nullptr, 0);
+    ::send(fd, "NG\n", 3, MSG_NOSIGNAL);
+    std::string reply;
+    char chunk[512];
+    pollfd p{fd, POLLIN, 0};
+    while (::poll(&p, 1, 30000) > 0) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            break;
+        reply.append(chunk, std::size_t(n));
+    }
+    ::close(fd);
+    if (childExecs) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    return reply;
+}
+
+} // namespace
+
+TEST(ServiceProgram, RefusesASenderThatBecameAnotherProgramOrEndedAfterConnecting)
+{
+    RunningService service({.linkSelfAs = "kelnvpn-ctl"});
+    EXPECT_EQ(requestHandedOver(service, true), refusal);
+    EXPECT_EQ(requestHandedOver(service, false), refusal);
+    EXPECT_EQ(service.request("PING\n"), "OK\n");
 }
 
 TEST(ServiceProgram, AcceptsTheInstalledClientByFileIdentity)
@@ -171,6 +246,64 @@ TEST(ServiceProgram, MissingEnginesAreReported)
     EXPECT_EQ(service.request(connectSb(engineDocument(pidFile))), "ERR в пакете нет sing-box.exe\n");
     EXPECT_EQ(service.request(connectSbx(xrayDocument(pidFile), engineDocument(pidFile))),
               "ERR в пакете нет xray.exe\n");
+}
+
+TEST(ServiceProgram, RefusesDocumentsWhoseMemberNamesCanBeReadTwoWays)
+{
+    RunningService service({.trustAnyClient = true});
+    const auto pidFile = service.root() / "engine.pid";
+    const auto owned = service.root() / "owned.txt";
+    const std::string standIn = R"("standIn": {"pidFile": ")" + pidFile.string() + R"(", "lines": ["owned"]})";
+    const std::string tun = R"("inbounds": [{"type": "tun"}])";
+    const std::string socks = R"("inbounds": [{"protocol": "socks", "listen": "127.0.0.1", "port": 17891}])";
+    const auto nested = [](int levels, const std::string& inner) {
+        std::string doc = inner;
+        for (int i = 0; i < levels; ++i)
+            doc = R"({"a": [)" + doc + "]}";
+        return doc;
+    };
+    const struct { const char* name; std::string sb; std::string xray; } cases[] = {
+        {"the engine's log written next to the data folder",
+         R"({"log": {"output": "", "OUTPUT": "../owned.txt"}, )" + tun + ", " + standIn + "}", ""},
+        {"outside the data folder", R"({"log":{"output":"","OUTPUT":"../../owned.txt"}})", ""},
+        {"same name twice", R"({"log": {"output": "../owned.txt", "output": ""}, )" + tun + ", " + standIn + "}", ""},
+        {"log object twice", R"({"log": {}, "LOG": {"output": "../owned.txt"}, )" + tun + ", " + standIn + "}", ""},
+        {"listen twice", R"({"inbounds": [{"type": "mixed", "listen": "127.0.0.1", "Listen": "0.0.0.0", "listen_port": 1080}]})", ""},
+        {"a second type hides a listener", R"({"inbounds": [{"type": "tun", "Type": "mixed"}]})", ""},
+        {"escaped long s", R"({"outbounds": [{"type": "tor", "\u017ftate_directory": "/etc"}]})", ""},
+        {"Kelvin sign", "{\"log\": {\"\xE2\x84\xAA\": 1}}", ""},
+        {"deep nesting", nested(100, R"({"log": {"output": "../owned.txt"}})"), ""},
+        {"Xray access log twice", "{" + socks + "}", R"({"log": {"access": "none", "ACCESS": "../owned.txt"}, )" + socks + "}"},
+        {"Xray error log twice, one escaped", "{" + socks + "}", R"({"log": {"error": "", "\u0065rror": "../owned.txt"}, )" + socks + "}"},
+        {"Xray listen twice", "{" + tun + "}", R"({"inbounds": [{"protocol": "socks", "listen": "127.0.0.1", "LISTEN": "0.0.0.0", "port": 1}]})"},
+    };
+    for (const auto& c : cases) {
+        const auto request = c.xray.empty() ? connectSb(c.sb) : connectSbx(c.xray, c.sb);
+        EXPECT_EQ(service.request(request), "ERR некорректная конфигурация\n") << c.name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(pidFile));
+    EXPECT_FALSE(std::filesystem::exists(owned));
+    EXPECT_FALSE(std::filesystem::exists(service.data() / "singbox.json"));
+    EXPECT_FALSE(std::filesystem::exists(service.data() / "xray.json"));
+    // Told once, the same settings are judged as usual.
+    EXPECT_EQ(service.request(connectSb(R"({"log": {"output": "../owned.txt"}, )" + tun + ", " + standIn + "}")),
+              "ERR недопустимая конфигурация: движку запрещено писать файлы и открывать интерфейс управления\n");
+    EXPECT_EQ(service.request(connectSb(R"({"log": {"output": ""}, )" + tun + ", " + standIn + "}")), "OK\n");
+    EXPECT_TRUE(processAlive(pidFile));
+}
+
+TEST(ServiceProgram, ADataFolderDeletedWhileRunningIsMadeAgainOwnerOnly)
+{
+    RunningService service({.trustAnyClient = true});
+    const auto pidFile = service.root() / "singbox.pid";
+    std::filesystem::remove_all(service.data());
+    EXPECT_EQ(service.request(connectSb(engineDocument(pidFile, {"back"}))), "OK\n");
+    EXPECT_TRUE(processAlive(pidFile));
+    struct stat st{};
+    ASSERT_EQ(::stat(service.data().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_NE(slurp(service.data() / "singbox.json").find("standIn"), std::string::npos);
+    EXPECT_EQ(service.request("LOG\n"), "OK " + keln::base64::encode("back") + "\n");
 }
 
 TEST(ServiceProgram, ServesALineWithoutLineFeedAfterTheReadTimeout)

@@ -47,3 +47,34 @@ TEST(PosixFirewall, BlockTableLetsLoopbackAndTheEngineGroupOut)
     EXPECT_NE(script.find("meta skgid 4242 accept"), std::string::npos);
     EXPECT_EQ(PosixFirewall::blockScript(std::nullopt).find("skgid"), std::string::npos);
 }
+
+#include "service_platform.hpp"
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+TEST(PosixOsServices, StayWholeWhenMovedAndTheOriginalIsGone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a private network namespace";
+    const auto root = keln::service::test::makeTempDirectory();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The block is really applied, so only inside a network of its own.
+        if (::unshare(CLONE_NEWNET) != 0)
+            ::_exit(3);
+        ::setenv("KELN_SERVICE_DATA_DIR", (root / "data").c_str(), 1);
+        auto original = std::make_unique<OsServices>(platform::makeOsServices(platform::RunMode::console));
+        OsServices moved = std::move(*original);
+        original.reset();
+        const bool engaged = moved.firewall->engage();
+        moved.firewall->lift();
+        ::_exit(engaged && std::filesystem::exists(root / "data" / "firewall.nft") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::filesystem::remove_all(root);
+}

@@ -73,3 +73,56 @@ TEST(ServiceOnNamedPipe, AcceptsTheInstalledClientByFileIdentity)
         GTEST_SKIP() << "no hard links on this file system";
     EXPECT_EQ(service.ask("PING\n"), "OK\n");
 }
+
+namespace {
+
+HANDLE openPipe(const std::wstring& pipe)
+{
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        h = ::CreateFileW(pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE && !::WaitNamedPipeW(pipe.c_str(), 3000))
+            ::Sleep(50);
+    }
+    return h;
+}
+
+} // namespace
+
+TEST(ServiceOnNamedPipe, AClientThatNeverReadsHoldsTheServiceOnlyForTheWriteLimit)
+{
+    ServiceOnPipe service(true);
+    const HANDLE stuck = openPipe(service.pipe);
+    ASSERT_NE(stuck, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    ASSERT_TRUE(::WriteFile(stuck, "PING\n", 5, &n, nullptr));
+    // Its reply is never read; the next client is served once the limit is over.
+    EXPECT_EQ(service.ask("PING\n"), "OK\n");
+    ::CloseHandle(stuck);
+}
+
+TEST(ServiceOnNamedPipe, AClientThatNeverClosesDoesNotKeepOthersOut)
+{
+    ServiceOnPipe service(true);
+    const HANDLE lingering = openPipe(service.pipe);
+    ASSERT_NE(lingering, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    ASSERT_TRUE(::WriteFile(lingering, "PING\n", 5, &n, nullptr));
+    char reply[16] = {};
+    ASSERT_TRUE(::ReadFile(lingering, reply, sizeof reply, &n, nullptr));
+    EXPECT_EQ(std::string(reply, n), "OK\n");
+    // Still held open while the others come.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(service.ask("PING\n"), "OK\n") << i;
+    ::CloseHandle(lingering);
+}
+
+TEST(ServiceOnNamedPipe, ADataFolderDeletedWhileRunningIsMadeAgain)
+{
+    ServiceOnPipe service(true);
+    ASSERT_EQ(service.ask("PING\n"), "OK\n");
+    std::filesystem::remove_all(service.root / "data");
+    EXPECT_EQ(service.ask(connectSb(engineDocument({"back"}))), "OK\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(service.root / "data" / "singbox.json"));
+    EXPECT_EQ(service.ask("LOG\n"), "OK " + keln::base64::encode("back") + "\n");
+}
