@@ -5,6 +5,4 @@ Text {
     font.family: SoftTheme.fontFamily
     font.pixelSize: 14
     wrapMode: Text.Wrap
-    // Names from providers and files are shown as they are, never as markup.
-    textFormat: Text.PlainText
 }
