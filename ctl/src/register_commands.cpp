@@ -6,6 +6,7 @@
 #ifdef KELN_CTL_APP_COMMANDS
 #include "health_commands.hpp"
 #include "service_commands.hpp"
+#include "store_commands.hpp"
 #include "up_command.hpp"
 #endif
 
@@ -20,6 +21,7 @@ void registerCommands(CommandLine& commandLine)
     addHealthCommands(commandLine);
     addServiceCommands(commandLine);
     addUpCommand(commandLine);
+    addStoreCommands(commandLine);
 #endif
 }
 

@@ -264,7 +264,7 @@ TEST_F(Subscriptions, OneFailingSourceOfThreeIsSummarised)
 
     EXPECT_EQ(failureOf([&] { awaitFuture(state->refreshSubscriptions()); }),
               "Не удалось обновить подписку. Прежние профили сохранены.");
-    EXPECT_EQ(state->subscriptionErrorText(), "Не удалось обновить 1 подписок. Сохранён прежний список.");
+    EXPECT_EQ(state->subscriptionErrorText(), "Не удалось обновить 1 подписку. Сохранён прежний список.");
     EXPECT_EQ(requestsFor("/a"), 2);
     EXPECT_EQ(requestsFor("/b"), 2);
     EXPECT_EQ(state->subscriptions().size(), 3u);
@@ -289,7 +289,7 @@ TEST_F(Subscriptions, AnAutomaticRunLeavesAFailedSourceAloneUntilItsRetryTime)
     restart();
     // The start-up run tries it once.
     ASSERT_TRUE(waitUntil([&] { return requestsFor("/broken") == 1 && !state->refreshingSubscriptions(); }));
-    EXPECT_EQ(state->subscriptionErrorText(), "Не удалось обновить 1 подписок. Сохранён прежний список.");
+    EXPECT_EQ(state->subscriptionErrorText(), "Не удалось обновить 1 подписку. Сохранён прежний список.");
 
     EXPECT_EQ(awaitFuture(state->refreshSubscriptions(true)), 0);
     EXPECT_EQ(requestsFor("/broken"), 1);

@@ -55,6 +55,21 @@ std::string defaultName(std::string_view endpoint)
 
 } // namespace
 
+bool WireguardConfig::looksLikeFile(std::string_view text)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string line = text::asciiLower(text::trim(cutAt(cutAt(text.substr(start, end - start), '#'), ';')));
+        if (line == "[interface]" || line == "[peer]")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 WireguardConfig WireguardConfig::parse(std::string_view text, std::optional<std::string_view> name)
 {
     const std::string_view source = text::trim(text);

@@ -26,6 +26,9 @@ struct WireguardConfig {
     // Throws ConfigParseException. A `name` that is present and not blank
     // overrides the one derived from the endpoint.
     static WireguardConfig parse(std::string_view text, std::optional<std::string_view> name = std::nullopt);
+    // A text with an "[Interface]" or "[Peer]" section line is meant as a
+    // WireGuard file, even when `parse` would reject it.
+    static bool looksLikeFile(std::string_view text);
 
     std::string endpointHost() const;
     // Not range-checked: the engine judges it.

@@ -1,6 +1,12 @@
 #include "soft/soft_app_root.hpp"
 
 #include "soft/soft_home_model.hpp"
+#include "soft/soft_import_model.hpp"
+#include "soft/soft_history_model.hpp"
+#include "soft/soft_profiles_model.hpp"
+#include "soft/soft_security_model.hpp"
+#include "soft/soft_settings_model.hpp"
+#include "soft/soft_stats_model.hpp"
 #include "state/app_state.hpp"
 
 #include <QGuiApplication>
@@ -23,6 +29,12 @@ SoftAppRoot::SoftAppRoot(QObject* parent)
     , _preferences(std::make_unique<SoftPreferences>())
     , _appState(std::make_unique<AppState>())
     , _home(std::make_unique<SoftHomeModel>(*_appState))
+    , _import(std::make_unique<SoftImportModel>(*_appState))
+    , _profiles(std::make_unique<SoftProfilesModel>(*_appState))
+    , _statistics(std::make_unique<SoftStatsModel>(*_appState))
+    , _history(std::make_unique<SoftHistoryModel>(*_appState))
+    , _security(std::make_unique<SoftSecurityModel>(*_appState))
+    , _settings(std::make_unique<SoftSettingsModel>(*_appState, *_preferences))
     , _steps(new StartupSteps(this))
 {
     _steps->add(QStringLiteral("preferences"), [this] {
@@ -66,6 +78,36 @@ QObject* SoftAppRoot::appStateObject() const
 QObject* SoftAppRoot::homeObject() const
 {
     return _home.get();
+}
+
+QObject* SoftAppRoot::importObject() const
+{
+    return _import.get();
+}
+
+QObject* SoftAppRoot::profilesObject() const
+{
+    return _profiles.get();
+}
+
+QObject* SoftAppRoot::statisticsObject() const
+{
+    return _statistics.get();
+}
+
+QObject* SoftAppRoot::historyObject() const
+{
+    return _history.get();
+}
+
+QObject* SoftAppRoot::securityObject() const
+{
+    return _security.get();
+}
+
+QObject* SoftAppRoot::settingsObject() const
+{
+    return _settings.get();
 }
 
 void SoftAppRoot::load()

@@ -12,6 +12,12 @@ namespace keln {
 
 class AppState;
 class SoftHomeModel;
+class SoftImportModel;
+class SoftProfilesModel;
+class SoftStatsModel;
+class SoftHistoryModel;
+class SoftSecurityModel;
+class SoftSettingsModel;
 
 class SoftAppRoot : public QObject {
     Q_OBJECT
@@ -22,6 +28,12 @@ class SoftAppRoot : public QObject {
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY changed)
     Q_PROPERTY(QObject* appState READ appStateObject CONSTANT)
     Q_PROPERTY(QObject* home READ homeObject CONSTANT)
+    Q_PROPERTY(QObject* importSheet READ importObject CONSTANT)
+    Q_PROPERTY(QObject* profiles READ profilesObject CONSTANT)
+    Q_PROPERTY(QObject* statistics READ statisticsObject CONSTANT)
+    Q_PROPERTY(QObject* history READ historyObject CONSTANT)
+    Q_PROPERTY(QObject* security READ securityObject CONSTANT)
+    Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
 
 public:
     explicit SoftAppRoot(QObject* parent = nullptr);
@@ -37,6 +49,12 @@ public:
     SoftPreferences& preferences() { return *_preferences; }
     QObject* appStateObject() const;
     QObject* homeObject() const;
+    QObject* importObject() const;
+    QObject* profilesObject() const;
+    QObject* statisticsObject() const;
+    QObject* historyObject() const;
+    QObject* securityObject() const;
+    QObject* settingsObject() const;
 
     // Loads what has not loaded yet; nothing while a load runs ("Повторить").
     Q_INVOKABLE void load();
@@ -50,6 +68,12 @@ private:
     std::unique_ptr<SoftPreferences> _preferences;
     std::unique_ptr<AppState> _appState;
     std::unique_ptr<SoftHomeModel> _home;
+    std::unique_ptr<SoftImportModel> _import;
+    std::unique_ptr<SoftProfilesModel> _profiles;
+    std::unique_ptr<SoftStatsModel> _statistics;
+    std::unique_ptr<SoftHistoryModel> _history;
+    std::unique_ptr<SoftSecurityModel> _security;
+    std::unique_ptr<SoftSettingsModel> _settings;
     StartupSteps* _steps;
     bool _loaded = false;
 };

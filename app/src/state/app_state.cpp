@@ -60,14 +60,7 @@ QFuture<void> AppState::initialize() { return _initialize(); }
 
 QFuture<void> AppState::_initialize()
 {
-    _settings = co_await awaitOn(runInBackground([] { return std::shared_ptr<SettingsStore>(SettingsStore::load()); }),
-                                 this);
-    _applySettings();
-    _subscriptions = co_await awaitOn(SubscriptionStore::load(), this);
-    co_await awaitOn(_engine->initialize(), this);
-    co_await awaitOn(KelnCatalog::adopt(_subscriptions), this);
-    _rebuildLocations();
-    _sessions = co_await awaitOn(runInBackground([] { return SessionLog::load(); }), this);
+    co_await awaitOn(_loadStores(true), this);
     if (_disposed)
         co_return;
 
@@ -87,6 +80,22 @@ QFuture<void> AppState::_initialize()
         _autoConnectIfPossible();
     if (_autoRefreshSubscriptions)
         _startAutomaticRefresh();
+}
+
+QFuture<void> AppState::loadStores() { return _loadStores(false); }
+
+QFuture<void> AppState::_loadStores(bool withService)
+{
+    _settings = co_await awaitOn(runInBackground([] { return std::shared_ptr<SettingsStore>(SettingsStore::load()); }),
+                                 this);
+    _applySettings();
+    _subscriptions = co_await awaitOn(SubscriptionStore::load(), this);
+    // Not a conditional inside the co_await: GCC 12 mishandles its temporary.
+    QFuture<void> profiles = withService ? _engine->initialize() : _engine->reloadProfiles();
+    co_await awaitOn(profiles, this);
+    co_await awaitOn(KelnCatalog::adopt(_subscriptions), this);
+    _rebuildLocations();
+    _sessions = co_await awaitOn(runInBackground([] { return SessionLog::load(); }), this);
 }
 
 void AppState::_applySettings()

@@ -123,6 +123,9 @@ public:
     // Loads settings, subscriptions, profiles and history, asks the service
     // for its state and sends the kill-switch setting once.
     QFuture<void> initialize();
+    // The stores alone (settings, subscriptions, profiles, history), without
+    // the service, timers or network: for the command line.
+    QFuture<void> loadStores();
     // Idempotent; after it nothing is published.
     Q_INVOKABLE void dispose();
 
@@ -203,6 +206,7 @@ public:
     double speedMbps() const { return _speedMbps; }
     // Two samples a second apart make a rate; before that it means nothing.
     bool meterValid() const { return _meter.valid; }
+    const TrafficMeter& meter() const { return _meter; }
     QList<double> speedSeries() const { return _series; }
     QVariantList locationList() const;
     QVariantMap selectedLocationMap() const;
@@ -236,6 +240,7 @@ signals:
 
 private:
     QFuture<void> _initialize();
+    QFuture<void> _loadStores(bool withService);
     void _applySettings();
     QFuture<void> _pushKillSwitchState();
     QFuture<void> _autoConnectIfPossible();

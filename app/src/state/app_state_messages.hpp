@@ -6,9 +6,12 @@ namespace keln {
 
 inline constexpr std::string_view sourceRemoved = "Подписка удалена.";
 inline constexpr std::string_view sourceChanged = "Источник подписки изменён.";
-// Between the two: the number of failed sources.
+// Around the number of failed sources and its noun ("1 подписку", "5 подписок").
 inline constexpr std::string_view refreshFailuresPrefix = "Не удалось обновить ";
-inline constexpr std::string_view refreshFailuresSuffix = " подписок. Сохранён прежний список.";
+inline constexpr std::string_view subscriptionOne = "подписку";
+inline constexpr std::string_view subscriptionFew = "подписки";
+inline constexpr std::string_view subscriptionMany = "подписок";
+inline constexpr std::string_view refreshFailuresSuffix = ". Сохранён прежний список.";
 inline constexpr std::string_view manualRefreshFailed = "Не удалось обновить подписку. Прежние профили сохранены.";
 // An operation started from a screen ended in an error that has no sentence
 // of its own.

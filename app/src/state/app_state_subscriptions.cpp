@@ -9,6 +9,7 @@
 #include "core/format_exception.hpp"
 #include "core/future_coroutine.hpp"
 #include "core/qstring_view.hpp"
+#include "core/russian_plural.hpp"
 #include "profiles/config_parse_exception.hpp"
 #include "state/app_state_messages.hpp"
 #include "stores/config_store.hpp"
@@ -118,7 +119,9 @@ QFuture<void> AppState::_afterProfilesChanged()
     co_await awaitOn(_engine->reloadProfiles(), this);
     _rebuildLocations();
     _notify();
-    measureLatency();
+    // Only a running window measures; the command line just stores.
+    if (_initialized)
+        measureLatency();
 }
 
 QFuture<int> AppState::refreshSubscriptions(bool automatic) { return _refreshSubscriptions(automatic); }
@@ -158,7 +161,10 @@ QFuture<int> AppState::_refreshSubscriptions(bool automatic)
         }
     }
     if (failures > 0)
-        _subscriptionError = toQString(refreshFailuresPrefix) + QString::number(failures) + toQString(refreshFailuresSuffix);
+        _subscriptionError = toQString(refreshFailuresPrefix)
+                           + QString::fromStdString(
+                               russianCount(failures, subscriptionOne, subscriptionFew, subscriptionMany))
+                           + toQString(refreshFailuresSuffix);
     else
         _subscriptionError.reset();
     _notify();
@@ -232,7 +238,12 @@ QFuture<ProfileImportResult> AppState::_importHubText(QString pasted, QString na
         co_return co_await awaitOn(refreshSubscription(std::move(source)), this);
     }
 
-    const ProfileImportResult decoded = co_await awaitOn(SubscriptionStore::decodeInBackground(whole), this);
+    // A WireGuard file is one profile; its parser's sentence reaches the user.
+    ProfileImportResult decoded;
+    if (WireguardConfig::looksLikeFile(trimmed))
+        decoded.profiles.push_back(TunnelProfile::parse(trimmed));
+    else
+        decoded = co_await awaitOn(SubscriptionStore::decodeInBackground(whole), this);
     const std::string wantedName(text::trim(name.toStdString()));
     auto written = _catalogChain.run<ProfileImportResult>([this, decoded, wantedName] {
         return [](AppState* self, ProfileImportResult decoded, std::string wantedName) -> QFuture<ProfileImportResult> {

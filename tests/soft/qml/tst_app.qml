@@ -16,6 +16,13 @@ Item {
         property bool reduceMotion: false
         property QtObject appState: FakeAppState {}
         property QtObject home: FakeHome {}
+        property QtObject importSheet: FakeImport {}
+        property QtObject profiles: FakeProfiles {}
+        property QtObject pages: FakePages {}
+        property QtObject statistics: pages.statistics
+        property QtObject history: pages.history
+        property QtObject security: pages.security
+        property QtObject settings: pages.settings
         property int loads: 0
         property var themes: []
         signal notice(string text)

@@ -10,10 +10,15 @@ Item {
 
     FakeAppState { id: fakeState }
     FakeHome { id: model }
+    FakeImport { id: importFake }
+    FakeProfiles { id: profilesFake }
+    FakePages { id: pages }
 
     Component {
         id: shellComponent
-        SoftShell { anchors.fill: parent; appState: fakeState; home: model }
+        SoftShell { anchors.fill: parent; appState: fakeState; home: model; importModel: importFake; profilesModel: profilesFake
+                    statisticsModel: pages.statistics; historyModel: pages.history
+                    securityModel: pages.security; settingsModel: pages.settings }
     }
 
     TestCase {
@@ -77,6 +82,29 @@ Item {
             mouseClick(entry)
             compare(fakeState.section, "security")
             tryVerify(function() { return !shell.drawer.visible })
+        }
+    
+        function test_plus_opens_a_fresh_import_sheet_and_a_success_closes_it() {
+            SoftTheme.reduceMotion = true
+            const shell = createTemporaryObject(shellComponent, root)
+            importFake.text = "left over"
+            const resets = importFake.resets
+            mouseClick(findChild(shell, "importButton"))
+            tryVerify(function() { return shell.importSheet.opened })
+            verify(importFake.resets > resets)
+            compare(importFake.text, "")
+            mouseClick(findChild(shell.importSheet.contentItem, "addButton"))
+            compare(importFake.submits, 1)
+            importFake.imported("Добавлено профилей: 1")
+            tryVerify(function() { return !shell.importSheet.visible })
+        }
+
+        function test_a_dropped_link_opens_the_sheet_filled_in() {
+            SoftTheme.reduceMotion = true
+            const shell = createTemporaryObject(shellComponent, root)
+            shell.importSheet.openDropped("vless://x@y:1", [])
+            tryVerify(function() { return shell.importSheet.opened })
+            compare(findChild(shell.importSheet.contentItem, "importText").text, "vless://x@y:1")
         }
     }
 }

@@ -11,14 +11,17 @@ Item {
     property string status: "disconnected"
     property string lastError: ""
     property bool drawerOpen: false
+    property string section: "home"
+    property int profileCategory: 2
+    property bool importOpen: false
 
     QtObject {
         id: state
         property string status: scene.status
         property string sessionLabel: scene.status === "connected" ? "00:12:37" : "00:00:00"
         property string lastError: scene.lastError
-        property string section: "home"
-        property int profileCategory: 2
+        property string section: scene.section
+        property int profileCategory: scene.profileCategory
         function toggleConnection() {}
     }
     QtObject {
@@ -30,6 +33,96 @@ Item {
         function openProfiles() {}
     }
     QtObject {
+        id: importModel
+        property string name: ""
+        property string text: ""
+        property bool busy: false
+        property string error: ""
+        signal imported(string notice)
+        function reset() {}
+        function paste() {}
+        function submit() {}
+        function importFile(file) {}
+        function fillDropped(text, urls) {}
+    }
+    QtObject {
+        id: profilesModel
+        property var locations: ListModel {
+            ListElement { name: "1"; title: "Германия, Франкфурт"; subtitle: "Из вашей подписки"; icon: "globe"; number: 0; countryCode: "DE"; selected: true }
+            ListElement { name: "2"; title: "Нидерланды, Амстердам"; subtitle: "Из вашей подписки"; icon: "globe"; number: 0; countryCode: "NL"; selected: false }
+            ListElement { name: "3"; title: "Финляндия, Хельсинки"; subtitle: "Из вашей подписки"; icon: "globe"; number: 0; countryCode: "FI"; selected: false }
+            ListElement { name: "4"; title: "Дом"; subtitle: "Из вашей подписки"; icon: "globe"; number: 0; countryCode: ""; selected: false }
+        }
+        property int category: scene.profileCategory
+        property bool hasSubscriptions: true
+        property bool refreshing: false
+        property bool autoRefresh: true
+        property string summary: "Не удалось обновить 1 подписку. Сохранён прежний список."
+        property string emptyText: ""
+        property bool busy: false
+        property var subscriptions: [{ id: "a", name: "Моя подписка", line: "3 профиля" }, { id: "b", name: "Работа", line: "1 профиль" }]
+        signal notice(string text)
+        function open() {}
+        function select(row) {}
+        function selectAutomatically() {}
+        function refreshAll() {}
+        function refreshSubscription(id) {}
+        function removeSubscription(id) {}
+    }
+    // The chart's rules are the model's; the picture needs only points.
+    QtObject {
+        id: statsModel
+        readonly property bool on: scene.status === "connected"
+        property string rateText: on ? "48.6 Мбит/с" : "—"
+        property string downloadText: on ? "45.1 Мбит/с" : "—"
+        property string uploadText: on ? "3.5 Мбит/с" : "—"
+        property string receivedText: on ? "1.41 ГБ" : "—"
+        property string sentText: on ? "112.30 МБ" : "—"
+        property string timeText: on ? "00:12:37" : "—"
+        property var series: on ? [12, 18, 25, 22, 31, 40, 38, 44, 52, 47, 49, 55, 51, 46, 48.6] : []
+        property bool hasChart: series.length >= 2
+        function polyline(samples, width, height) {
+            let top = 1
+            for (const v of samples) top = Math.max(top, 1.15 * v)
+            const points = []
+            for (let i = 0; i < samples.length; ++i)
+                points.push(Qt.point(i * width / (samples.length - 1), height - 8 - (height - 16) * samples[i] / top))
+            return points
+        }
+        function gridLines(height) { return [8, 8 + (height - 16) / 3, 8 + 2 * (height - 16) / 3, height - 8] }
+    }
+    QtObject {
+        id: historyModel
+        property var entries: [
+            { title: "Германия", detail: "2024-05-01 14:05 · 42 мин · 1.204 ГБ" },
+            { title: "Нидерланды", detail: "2024-04-30 09:12 · 7 мин · 0.081 ГБ" },
+            { title: "Дом", detail: "2024-04-29 21:40 · 0 мин · 0.001 ГБ" }
+        ]
+    }
+    QtObject {
+        id: securityModel
+        property var modes: [{ key: "everything", title: "Весь трафик через VPN" }, { key: "ruDirect", title: "Российские сайты напрямую" }]
+        property string mode: "ruDirect"
+        property bool lanAccess: true
+        signal notice(string text)
+        function chooseMode(key) {}
+        function setLanAccess(value) {}
+        function openAndroidSettings() {}
+    }
+    QtObject {
+        id: settingsModel
+        property string theme: scene.dark ? "dark" : "light"
+        property bool reduceMotion: false
+        property bool autoConnect: true
+        property string footer: "KELN VPN · 3.1.4-soft.11"
+        signal notice(string text)
+        function chooseTheme(mode) {}
+        function setReduceMotion(value) {}
+        function setAutoConnect(value) {}
+        function openSecurity() {}
+        function copyReport() {}
+    }
+    QtObject {
         id: root
         property bool loaded: scene.loaded
         property bool loading: !scene.loaded && !scene.failed
@@ -39,6 +132,12 @@ Item {
         property bool reduceMotion: true
         property QtObject appState: state
         property QtObject home: homeModel
+        property QtObject importSheet: importModel
+        property QtObject profiles: profilesModel
+        property QtObject statistics: statsModel
+        property QtObject history: historyModel
+        property QtObject security: securityModel
+        property QtObject settings: settingsModel
         function load() {}
         function setDark(value) { scene.dark = value }
     }
@@ -47,6 +146,12 @@ Item {
         id: app
         anchors.fill: parent
         root: root
+    }
+
+    onImportOpenChanged: {
+        const shell = findShell(app)
+        if (shell)
+            importOpen ? shell.openImport() : shell.importSheet.close()
     }
 
     onDrawerOpenChanged: {

@@ -23,19 +23,28 @@ struct Shot {
     const char* status;
     const char* error;
     bool drawer;
+    const char* section;
+    bool importSheet;
 };
 
 const Shot shots[] = {
-    {"start-loading", {1100, 700}, false, false, "disconnected", "", false},
-    {"start-failed", {1100, 700}, false, true, "disconnected", "", false},
-    {"home-disconnected", {1100, 700}, true, false, "disconnected", "", false},
-    {"home-connecting", {1100, 700}, true, false, "connecting", "", false},
-    {"home-connected", {1100, 700}, true, false, "connected", "", false},
-    {"home-disconnecting", {1100, 700}, true, false, "disconnecting", "", false},
-    {"home-failed", {1100, 700}, true, false, "disconnected", "Сервер не отвечает", false},
-    {"home-narrow-disconnected", {480, 860}, true, false, "disconnected", "", false},
-    {"home-narrow-connected", {480, 860}, true, false, "connected", "", false},
-    {"shell-drawer", {1100, 700}, true, false, "connected", "", true},
+    {"start-loading", {1100, 700}, false, false, "disconnected", "", false, "home", false},
+    {"start-failed", {1100, 700}, false, true, "disconnected", "", false, "home", false},
+    {"home-disconnected", {1100, 700}, true, false, "disconnected", "", false, "home", false},
+    {"home-connecting", {1100, 700}, true, false, "connecting", "", false, "home", false},
+    {"home-connected", {1100, 700}, true, false, "connected", "", false, "home", false},
+    {"home-disconnecting", {1100, 700}, true, false, "disconnecting", "", false, "home", false},
+    {"home-failed", {1100, 700}, true, false, "disconnected", "Сервер не отвечает", false, "home", false},
+    {"home-narrow-disconnected", {480, 860}, true, false, "disconnected", "", false, "home", false},
+    {"home-narrow-connected", {480, 860}, true, false, "connected", "", false, "home", false},
+    {"shell-drawer", {1100, 700}, true, false, "connected", "", true, "home", false},
+    {"profiles", {1100, 760}, true, false, "connected", "", false, "locations", false},
+    {"import", {1100, 760}, true, false, "disconnected", "", false, "home", true},
+    {"statistics", {1100, 900}, true, false, "connected", "", false, "statistics", false},
+    {"statistics-disconnected", {1100, 900}, true, false, "disconnected", "", false, "statistics", false},
+    {"history", {1100, 700}, true, false, "disconnected", "", false, "connections", false},
+    {"security", {1100, 700}, true, false, "disconnected", "", false, "security", false},
+    {"settings", {1100, 900}, true, false, "disconnected", "", false, "settings", false},
 };
 
 // Lets bindings, layouts and the drawer settle, then waits for a new frame.
@@ -76,12 +85,15 @@ int main(int argc, char** argv)
         for (const Shot& shot : shots) {
             view.resize(shot.size);
             scene->setProperty("drawerOpen", false);
+            scene->setProperty("importOpen", false);
+            scene->setProperty("section", QString::fromUtf8(shot.section));
             scene->setProperty("dark", dark);
             scene->setProperty("loaded", shot.loaded);
             scene->setProperty("failed", shot.failed);
             scene->setProperty("status", QString::fromUtf8(shot.status));
             scene->setProperty("lastError", QString::fromUtf8(shot.error));
             scene->setProperty("drawerOpen", shot.drawer);
+            scene->setProperty("importOpen", shot.importSheet);
             const QString file = out.filePath(QStringLiteral("%1-%2.png")
                                                   .arg(QString::fromLatin1(shot.name),
                                                        dark ? QStringLiteral("dark") : QStringLiteral("light")));

@@ -37,6 +37,12 @@ Item {
             objectName: "shell"
             appState: app.root.appState
             home: app.root.home
+            importModel: app.root.importSheet
+            profilesModel: app.root.profiles
+            statisticsModel: app.root.statistics
+            historyModel: app.root.history
+            securityModel: app.root.security
+            settingsModel: app.root.settings
         }
     }
 

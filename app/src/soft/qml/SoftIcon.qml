@@ -27,7 +27,15 @@ Item {
         "chevron": "M9 6l6 6l-6 6",
         "lightMode": "M12 8a4 4 0 1 0 0.01 0 M12 2v2 M12 20v2 M4.9 4.9l1.4 1.4 M17.7 17.7l1.4 1.4 M2 12h2 M20 12h2 M4.9 19.1l1.4-1.4 M17.7 6.3l1.4-1.4",
         "darkMode": "M20 14.5a8 8 0 0 1-10.5-10.5a8 8 0 1 0 10.5 10.5z",
-        "error": "M12 3a9 9 0 1 0 0.01 0 M12 7.5v5.5 M12 16v0.5"
+        "error": "M12 3a9 9 0 1 0 0.01 0 M12 7.5v5.5 M12 16v0.5",
+        "paste": "M9 4h6v3h-6z M9 5.5h-3v15h12v-15h-3",
+        "file": "M6 3h8l4 4v14h-12z M14 3v4h4",
+        "refresh": "M20 12a8 8 0 1 1-2.3-5.7 M20 4v5h-5",
+        "check": "M12 3a9 9 0 1 0 0.01 0 M8 12.5l3 3l5-6",
+        "circle": "M12 3a9 9 0 1 0 0.01 0",
+        "arrowDown": "M12 4v16 M6 14l6 6l6-6",
+        "arrowUp": "M12 20v-16 M6 10l6-6l6 6",
+        "delete": "M5 7h14 M10 7v-3h4v3 M7 7l1 13h8l1-13"
     })
 
     implicitWidth: size

@@ -8,6 +8,15 @@ Item {
 
     required property QtObject appState
     required property QtObject home
+    // The import sheet's model (SoftImportModel).
+    required property QtObject importModel
+    // The profiles screen's model (SoftProfilesModel).
+    required property QtObject profilesModel
+    // The models of the other pages, by section.
+    required property QtObject statisticsModel
+    required property QtObject historyModel
+    required property QtObject securityModel
+    required property QtObject settingsModel
 
     readonly property var sections: [
         { key: "home", icon: "power", label: "Подключение" },
@@ -24,8 +33,9 @@ Item {
     readonly property string pageKey: section === "favorites" ? "locations" : section
     property alias drawer: drawer
     property alias stack: stack
+    property alias importSheet: importSheet
 
-    signal importRequested()
+    function openImport() { importSheet.openEmpty() }
 
     function sectionLabel(key) {
         for (const s of sections)
@@ -93,7 +103,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             iconName: "plus"
             tooltip: "Добавить подписку"
-            onClicked: shell.importRequested()
+            onClicked: shell.openImport()
         }
     }
 
@@ -126,14 +136,36 @@ Item {
         SoftHome { appState: shell.appState; home: shell.home }
     }
     Component {
+        id: profilesPage
+        SoftProfiles { profiles: shell.profilesModel }
+    }
+    Component {
+        id: statisticsPage
+        SoftStatistics { model: shell.statisticsModel }
+    }
+    Component {
+        id: historyPage
+        SoftHistory { model: shell.historyModel }
+    }
+    Component {
+        id: securityPage
+        SoftSecurity { model: shell.securityModel }
+    }
+    Component {
+        id: settingsPage
+        SoftSettings { model: shell.settingsModel }
+    }
+    Component {
         id: sectionPage
         SoftSectionPage {}
     }
 
     function showPage() {
         const props = { objectName: "page:" + pageKey }
-        const component = pageKey === "home" ? homePage : sectionPage
-        if (pageKey !== "home")
+        const pages = { home: homePage, locations: profilesPage, statistics: statisticsPage,
+                        connections: historyPage, security: securityPage, settings: settingsPage }
+        const component = pages[pageKey] || sectionPage
+        if (component === sectionPage)
             props.title = sectionLabel(pageKey)
         if (stack.depth === 0)
             stack.push(component, props, StackView.Immediate)
@@ -142,6 +174,23 @@ Item {
     }
     onPageKeyChanged: showPage()
     Component.onCompleted: showPage()
+
+    // Files and links dropped onto the window open the sheet filled in.
+    DropArea {
+        objectName: "importDrop"
+        anchors.fill: parent
+        keys: ["text/uri-list", "text/plain"]
+        onDropped: (drop) => {
+            importSheet.openDropped(drop.hasText ? drop.text : "", drop.hasUrls ? drop.urls : [])
+            drop.accept(Qt.CopyAction)
+        }
+    }
+
+    SoftImport {
+        id: importSheet
+        objectName: "importSheet"
+        model: shell.importModel
+    }
 
     Drawer {
         id: drawer
