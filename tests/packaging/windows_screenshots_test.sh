@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Renders the shell and the connection screen with the Windows build under
-# Wine, off screen, into OUTPUT_FOLDER (beside the Linux pictures of
-# scripts/screenshots.sh), and checks that the connection screen came out as
-# a full picture rather than an empty frame.
+# Renders the shell and every page with the Windows build under Wine, off
+# screen, into OUTPUT_FOLDER (beside the Linux pictures of
+# scripts/screenshots.sh), and checks that the connection screen and the
+# pages came out as full pictures rather than empty frames.
 #   windows_screenshots_test.sh SCREENSHOT_TOOL.exe OUTPUT_FOLDER
 # Wine and Qt settings come from the environment.
 set -uo pipefail
@@ -18,10 +18,10 @@ require /usr/bin/identify imagemagick
 shape() { /usr/bin/identify -format '%w %h %k' "$1" 2>/dev/null; }
 # An empty or half-drawn frame has a handful of colours; text, the power
 # button and the cards bring hundreds.
-full_picture() { # file
+full_picture() { # file width height
   local w h colours
   read -r w h colours <<<"$(shape "$1")"
-  [ "$w" = 1100 ] && [ "$h" = 700 ] && [ "${colours:-0}" -gt 200 ]
+  [ "$w" = "$2" ] && [ "$h" = "$3" ] && [ "${colours:-0}" -gt 200 ]
 }
 
 rm -rf "$out"
@@ -30,11 +30,16 @@ wine "$tool" "Z:${out//\//\\}" >"$log" 2>&1 </dev/null
 check "the screenshot tool ends with 0" test $? = 0
 for theme in light dark; do
   for state in disconnected connected; do
-    check "connection screen, $state, $theme" full_picture "$out/home-$state-$theme.png"
+    check "connection screen, $state, $theme" full_picture "$out/home-$state-$theme.png" 1100 700
+  done
+  for page in "profiles 1100 760" "import 1100 760" "statistics 1100 900" "history 1100 700" \
+              "security 1100 700" "settings 1100 900"; do
+    read -r name w h <<<"$page"
+    check "$name page, $theme" full_picture "$out/$name-$theme.png" "$w" "$h"
   done
 done
 if [ "$failures" -gt 0 ]; then
   cat "$log"
-  for f in "$out"/home-*.png; do echo "$(basename "$f"): $(shape "$f")"; done
+  for f in "$out"/*.png; do echo "$(basename "$f"): $(shape "$f")"; done
   exit 1
 fi
