@@ -41,7 +41,11 @@ void TrayIcon::setMenu(const QVector<TrayMenuEntry>& entries)
     for (const TrayMenuEntry& entry : entries) {
         QAction* action = _menu->addAction(entry.label);
         action->setEnabled(entry.enabled);
-        connect(action, &QAction::triggered, this, [this, key = entry.key] { emit menuEntryChosen(key); });
+        // Queued: what the entry does may rebuild this menu, which deletes
+        // the action still emitting.
+        connect(
+            action, &QAction::triggered, this, [this, key = entry.key] { emit menuEntryChosen(key); },
+            Qt::QueuedConnection);
     }
 }
 

@@ -79,8 +79,9 @@ TEST(ProfileFileName, MakesEveryNameASafeFileStem)
     for (const auto& [name, slug] : cases)
         EXPECT_EQ(profileSlug(name), slug) << name;
 
+    // A cut slug leaves room for the largest number a taken stem gets.
     const std::string longName(400, 'x');
-    EXPECT_EQ(profileSlug(longName).size(), maxProfileStemBytes);
+    EXPECT_EQ(profileSlug(longName).size() + std::string(" (999)").size(), maxProfileStemBytes);
     std::string cyrillic;
     for (int i = 0; i < 150; ++i)
         cyrillic += "ж";

@@ -85,7 +85,9 @@ void HttpsTestServer::onData(QSslSocket* socket)
             request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
     }
     _requests.append(request);
-    respond(socket, _handler(request));
+    const TestResponse response = _handler(request);
+    if (response.status != 0)
+        respond(socket, response);
 }
 
 void HttpsTestServer::respond(QSslSocket* socket, const TestResponse& response)

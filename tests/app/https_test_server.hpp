@@ -13,6 +13,7 @@
 class QSslSocket;
 
 struct TestResponse {
+    // 0: the request is never answered; the client waits until it gives up.
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;

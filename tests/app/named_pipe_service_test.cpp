@@ -30,7 +30,7 @@ TEST(NamedPipeService, TheTransportDrivesTheRealService)
 {
     ServiceOnPipe service(true);
     ASSERT_EQ(service.ask("PING\n"), "OK\n") << "the service did not come up";
-    NamedPipeTransport transport(service.pipe);
+    NamedPipeTransport transport(service.pipe, NamedPipeTransport::ServerTrust::systemOrCurrentUser);
 
     EXPECT_EQ(outcome(transport, "PING"), "");
     EXPECT_EQ(outcome(transport, "VERSION"), "3.1.4-soft.11");

@@ -101,7 +101,7 @@ TEST(NamedPipeTransport, ExchangesOneLineWithAServerOfTheCurrentUser)
 {
     const auto name = uniquePipeName(L"ok");
     OneShotPipeServer server(name, "OK " + std::string("My4xLjQtc29mdC4xMQ==") + "\n");
-    NamedPipeTransport transport(name);
+    NamedPipeTransport transport(name, NamedPipeTransport::ServerTrust::systemOrCurrentUser);
     EXPECT_EQ(outcome(transport, "VERSION"), "3.1.4-soft.11");
     EXPECT_EQ(server.request(), "VERSION\n");
 }
@@ -117,7 +117,7 @@ TEST(NamedPipeTransport, RefusesAServerThatIsNotLocalSystem)
 
 TEST(NamedPipeTransport, ReportsAnAbsentPipeAsNotRunning)
 {
-    NamedPipeTransport transport(uniquePipeName(L"absent"));
+    NamedPipeTransport transport(uniquePipeName(L"absent"), NamedPipeTransport::ServerTrust::systemOrCurrentUser);
     EXPECT_EQ(outcome(transport, "PING"), notRunning);
 }
 
@@ -125,7 +125,7 @@ TEST(NamedPipeTransport, WaitsBrieflyForThePipeBetweenInstances)
 {
     const auto name = uniquePipeName(L"late");
     OneShotPipeServer server(name, "OK\n", 300);
-    NamedPipeTransport transport(name);
+    NamedPipeTransport transport(name, NamedPipeTransport::ServerTrust::systemOrCurrentUser);
     EXPECT_EQ(outcome(transport, "PING"), "");
 }
 
@@ -138,7 +138,7 @@ TEST(NamedPipeTransport, GivesUpOnAPipeThatStaysBusy)
     // Another client holds the only instance.
     HANDLE holder = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    NamedPipeTransport transport(name);
+    NamedPipeTransport transport(name, NamedPipeTransport::ServerTrust::systemOrCurrentUser);
     EXPECT_EQ(outcome(transport, "STATUS"), std::string("!") + service_messages::notResponding);
     CloseHandle(holder);
     CloseHandle(pipe);
@@ -152,8 +152,33 @@ TEST(NamedPipeTransport, NamesThePipeFromTheEndpointVariable)
     const auto name = uniquePipeName(L"env");
     OneShotPipeServer server(name, "OK\n");
     SetEnvironmentVariableW(L"KELN_SERVICE_ENDPOINT", name.c_str());
+    SetEnvironmentVariableW(L"KELN_TRUST_USER_SERVICE", L"1");
     const auto transport = makeServiceTransport();
+    SetEnvironmentVariableW(L"KELN_TRUST_USER_SERVICE", nullptr);
     SetEnvironmentVariableW(L"KELN_SERVICE_ENDPOINT", nullptr);
     EXPECT_EQ(outcome(*transport, "PING"), "");
     EXPECT_EQ(server.request(), "PING\n");
+}
+
+// The installed program never sets the variable: a server of the current
+// user that took the pipe name first is not believed.
+TEST(NamedPipeTransport, TrustsAServerOfTheCurrentUserOnlyWhenTheEnvironmentSaysSo)
+{
+    const struct {
+        const wchar_t* trust; // nullptr: unset
+        bool believed;
+    } cases[] = {{nullptr, false}, {L"0", false}, {L"yes", false}, {L"1", true}};
+    for (const auto& c : cases) {
+        const auto name = uniquePipeName(L"trust");
+        OneShotPipeServer server(name, "OK\n");
+        SetEnvironmentVariableW(L"KELN_SERVICE_ENDPOINT", name.c_str());
+        SetEnvironmentVariableW(L"KELN_TRUST_USER_SERVICE", c.trust);
+        const auto transport = makeServiceTransport();
+        SetEnvironmentVariableW(L"KELN_TRUST_USER_SERVICE", nullptr);
+        SetEnvironmentVariableW(L"KELN_SERVICE_ENDPOINT", nullptr);
+        EXPECT_EQ(outcome(*transport, "CONNECT sb c2VjcmV0"), c.believed ? "" : notRunning)
+            << (c.trust ? "set" : "unset");
+        // A refused server never sees the request and its payload.
+        EXPECT_EQ(server.request(), c.believed ? "CONNECT sb c2VjcmV0\n" : "");
+    }
 }

@@ -5,10 +5,12 @@
 
 #include <core/format_exception.hpp>
 #include <profiles/config_parse_exception.hpp>
+#include <profiles/profile_file_name.hpp>
 #include <stores/config_store.hpp>
 #include <stores/subscription_store.hpp>
 
 #include <QDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -170,4 +172,35 @@ TEST(SubscriptionRefresh, AFailureWhileStoringTakesBackWhatItWrote)
     EXPECT_EQ(storedFiles(), expected);
     EXPECT_EQ(storedFiles().count("Provider · Matched.vless"), 1u);
     EXPECT_EQ(before.at("Provider · Matched.vless"), listLink("m.example", "Matched"));
+}
+
+TEST(SubscriptionRefresh, LongNamesTwiceKeepTheirOwnFilesThroughRefreshesAndRemovals)
+{
+    // Stored names of 178 and 200 bytes: "Provider · " is 12 bytes, each letter 2.
+    for (const int storedBytes : {178, 200}) {
+        TempDataHome home;
+        QString letters;
+        for (int i = 0; i < (storedBytes - 12) / 2; ++i)
+            letters += QChar(0x0436); // ж
+        const std::string name = QUrl::toPercentEncoding(letters).toStdString();
+        const std::string twice = listLink("a.example", name) + "\n" + listLink("b.example", name);
+
+        const auto first = refresh(provider(), twice);
+        ASSERT_EQ(first.stored.profiles.size(), 2u) << storedBytes;
+        EXPECT_EQ(first.stored.profiles[1].name(), first.stored.profiles[0].name() + " (2)");
+        const auto files = storedFiles();
+        ASSERT_EQ(files.size(), 2u) << storedBytes;
+        for (const auto& [file, content] : files)
+            EXPECT_LE(file.size(), keln::maxProfileStemBytes + std::string(".vless").size()) << file;
+
+        const auto second = refresh(first.source, twice);
+        EXPECT_EQ(storedFiles(), files) << storedBytes;
+        EXPECT_EQ(second.source.profileIds, first.source.profileIds) << storedBytes;
+
+        // The provider drops the second link: exactly its file goes.
+        refresh(second.source, listLink("a.example", name));
+        auto expected = files;
+        expected.erase(*first.stored.profiles[1].fileName());
+        EXPECT_EQ(storedFiles(), expected) << storedBytes;
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "await_future.hpp"
 #include "core/app_paths.hpp"
+#include "core/file_system_error.hpp"
 #include "core/settings_store.hpp"
 #include "profiles/config_parse_exception.hpp"
 #include "state/app_state.hpp"
@@ -12,10 +13,12 @@
 #include "stores/session_log.hpp"
 #include "stores/subscription_store.hpp"
 
+#include <QDir>
 #include <QFile>
 #include <QTcpServer>
 
 #include <csignal>
+#include <map>
 
 using namespace keln;
 using namespace keln::testing;
@@ -180,6 +183,109 @@ TEST_F(AppStateWithService, TheCatalogueMovingToANewAddressKeepsItsLiveTunnel)
     EXPECT_EQ(state->subscriptions().front().profileIds, std::vector{managed->profile.name()});
 }
 
+// ------------------------------------------------------------ power button
+
+// Two locations, and health probes held unanswered until a test lets them
+// through: an attempt waits in its health check as long as the test needs.
+class ThePowerButton : public EngineWithService {
+protected:
+    void SetUp() override
+    {
+        ConfigStore::save(TunnelProfile::parse(wireguardProfile, std::string_view("Alpha")));
+        ConfigStore::save(TunnelProfile::parse(wireguardProfile, std::string_view("Beta")));
+        state = std::make_unique<AppState>(appParts(parts()));
+        awaitFuture(state->initialize());
+        ASSERT_EQ(state->locations().size(), 2u);
+        QObject::connect(state.get(), &AppState::changed, [this] {
+            const QString selected = state->selected() ? QString::fromStdString(state->selected()->profile.name())
+                                                       : QString();
+            const QString step = state->statusName() + QLatin1Char(' ') + selected;
+            if (published.isEmpty() || published.back() != step)
+                published.append(step);
+        });
+        heldProbes->store(true);
+    }
+    void TearDown() override
+    {
+        heldProbes->store(false);
+        if (state && state->status() != VpnStatus::disconnected)
+            awaitFuture(state->disconnect());
+    }
+    const VpnLocation& location(const char* name) const
+    {
+        const auto& all = state->locations();
+        return *std::find_if(all.begin(), all.end(), [&](const auto& each) { return each.profile.name() == name; });
+    }
+    // Published from the given one on.
+    QStringList publishedFrom(const QString& step) const { return published.mid(published.indexOf(step)); }
+
+    std::unique_ptr<AppState> state;
+    // Each change of status or selection as "status selected".
+    QStringList published;
+};
+
+TEST_F(ThePowerButton, ATapWhileConnectingCancelsAndATapWhileDisconnectingDoesNothing)
+{
+    ASSERT_EQ(state->selected()->profile.name(), "Alpha");
+    auto connecting = state->toggleConnection();
+    ASSERT_TRUE(waitUntil([&] { return healthProbes() > 0; }));
+    ASSERT_EQ(state->status(), VpnStatus::connecting);
+
+    auto stopping = state->toggleConnection();
+    ASSERT_EQ(state->status(), VpnStatus::disconnecting);
+    auto ignored = state->toggleConnection();
+    EXPECT_TRUE(ignored.isFinished());
+    awaitFuture(stopping);
+    awaitFuture(connecting);
+
+    EXPECT_EQ(state->status(), VpnStatus::disconnected);
+    EXPECT_EQ(publishedFrom("disconnecting Alpha"), (QStringList{"disconnecting Alpha", "disconnected Alpha"}));
+    EXPECT_EQ(requests->startingWith({"CONNECT"}).size(), 1u);
+    EXPECT_TRUE(state->lastErrorText().isEmpty());
+    EXPECT_TRUE(state->sessions().isEmpty());
+    EXPECT_FALSE(state->sessionStart().has_value());
+}
+
+TEST_F(ThePowerButton, AConnectOvertakenByANewerOnePublishesNothing)
+{
+    auto first = state->connect(location("Alpha"));
+    ASSERT_TRUE(waitUntil([&] { return healthProbes() > 0; }));
+    ASSERT_EQ(state->status(), VpnStatus::connecting);
+    heldProbes->store(false);
+
+    auto second = state->connect(location("Beta"));
+    awaitFuture(second);
+    awaitFuture(first);
+
+    ASSERT_EQ(state->status(), VpnStatus::connected) << state->lastErrorText().toStdString();
+    EXPECT_EQ(state->engine().activeProfile()->name(), "Beta");
+    EXPECT_EQ(state->selected()->profile.name(), "Beta");
+    // Once the newer connect has begun, the older one shows up nowhere.
+    EXPECT_FALSE(publishedFrom("connecting Beta").join(',').contains("Alpha"));
+    EXPECT_TRUE(waitUntil([] { return SettingsStore::load()->getString("lastLocation") == "Beta"; }));
+    // One CONNECT each: the overtaken attempt went no further down its ladder.
+    const auto connects = requests->startingWith({"CONNECT"});
+    ASSERT_EQ(connects.size(), 2u);
+    EXPECT_EQ(connects.back(), connectLine(location("Beta").profile, state->engine().routing(), TlsFragment::off));
+}
+
+TEST_F(ThePowerButton, AConnectOvertakenByADisconnectPublishesNothing)
+{
+    auto connecting = state->connect(location("Beta"));
+    ASSERT_TRUE(waitUntil([&] { return healthProbes() > 0; }));
+
+    auto stopping = state->disconnect();
+    awaitFuture(stopping);
+    awaitFuture(connecting);
+
+    EXPECT_EQ(state->status(), VpnStatus::disconnected);
+    EXPECT_EQ(publishedFrom("disconnecting Beta"), (QStringList{"disconnecting Beta", "disconnected Beta"}));
+    EXPECT_EQ(requests->startingWith({"CONNECT"}).size(), 1u);
+    EXPECT_TRUE(state->lastErrorText().isEmpty());
+    EXPECT_FALSE(state->sessionStart().has_value());
+    EXPECT_TRUE(SettingsStore::load()->getString("lastLocation").isEmpty());
+}
+
 // ------------------------------------------------------------ subscriptions
 
 class Subscriptions : public ::testing::Test {
@@ -199,6 +305,24 @@ protected:
         parts.timing.publicIpPause = 10ms;
         state = std::make_unique<AppState>(parts);
         awaitFuture(state->initialize());
+    }
+
+    // File name → content of every profile file.
+    static std::map<QString, QByteArray> profileFiles()
+    {
+        std::map<QString, QByteArray> files;
+        for (const auto& info : QDir(ConfigStore::folder()).entryInfoList(QDir::Files)) {
+            QFile file(info.filePath());
+            file.open(QIODevice::ReadOnly);
+            files[info.fileName()] = file.readAll();
+        }
+        return files;
+    }
+    static QByteArray recordFile()
+    {
+        QFile file(AppPaths::data(QString::fromLatin1(SubscriptionStore::fileName)));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
     }
 
     int requestsFor(const QByteArray& path) const
@@ -235,6 +359,37 @@ TEST_F(Subscriptions, ADoubleRefreshFetchesOnce)
     ASSERT_EQ(state->subscriptions().size(), 1u);
     EXPECT_EQ(state->locations().size(), 2u);
     EXPECT_EQ(awaitFuture(SubscriptionStore::load()).size(), 1u);
+}
+
+TEST_F(Subscriptions, ARefreshWhoseRecordCannotBeSavedPutsTheProfilesBack)
+{
+    awaitFuture(state->refreshSubscription(SubscriptionStore::source(provider.url("/list").toStdString(), "First")));
+    const auto profilesBefore = profileFiles();
+    const QByteArray recordBefore = recordFile();
+    ASSERT_EQ(profilesBefore.size(), 2u);
+    // The record's temporary file cannot be written: the save fails.
+    const QString blocker = AppPaths::data(QStringLiteral("subscriptions.json.update"));
+    ASSERT_TRUE(QDir().mkpath(blocker));
+
+    const auto second = SubscriptionStore::source(provider.url("/other").toStdString(), "Second");
+    EXPECT_THROW(awaitFuture(state->refreshSubscription(second)), FileSystemError);
+
+    EXPECT_EQ(profileFiles(), profilesBefore);
+    EXPECT_EQ(recordFile(), recordBefore);
+    ASSERT_EQ(state->subscriptions().size(), 1u);
+    EXPECT_EQ(state->subscriptions().front().name, "First");
+    EXPECT_EQ(state->locations().size(), 2u);
+
+    // Once the disk takes it, the same refresh stores each profile once.
+    ASSERT_TRUE(QDir(blocker).removeRecursively());
+    restart();
+    awaitFuture(state->refreshSubscription(second));
+    QStringList names;
+    for (const auto& [file, content] : profileFiles())
+        names << file;
+    EXPECT_EQ(names, (QStringList{"First · DE-1.vless", "First · NL-1.vless", "Second · DE-1.vless",
+                                  "Second · NL-1.vless"}));
+    EXPECT_EQ(awaitFuture(SubscriptionStore::load()).size(), 2u);
 }
 
 TEST_F(Subscriptions, RemovingASourceWhileItIsFetchedKeepsItRemoved)

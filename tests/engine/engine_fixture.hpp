@@ -168,13 +168,26 @@ protected:
     TempDataHome home;
     StandInBehaviour behaviour;
     std::shared_ptr<RequestLog> requests = std::make_shared<RequestLog>();
+    // The health probes that reached the server, answered or not.
+    int healthProbes() const
+    {
+        int probes = 0;
+        for (const auto& request : health.requests())
+            probes += request.path.startsWith("/generate_204") ? 1 : 0;
+        return probes;
+    }
+
     // Health probes fail while this is above zero, one count per probe.
     std::shared_ptr<std::atomic<int>> failingProbes = std::make_shared<std::atomic<int>>(0);
+    // While set, health probes get no answer at all.
+    std::shared_ptr<std::atomic<bool>> heldProbes = std::make_shared<std::atomic<bool>>(false);
     HttpsTestServer health{test_environment::certificates().serverCertificateFile(),
                            test_environment::certificates().serverKeyFile(),
-                           [failing = failingProbes](const TestRequest& request) {
+                           [failing = failingProbes, held = heldProbes](const TestRequest& request) {
                                if (request.path == "/ip")
                                    return TestResponse{200, {}, "203.0.113.7"};
+                               if (held->load())
+                                   return TestResponse{0, {}, {}};
                                if (failing->fetch_sub(1) > 0)
                                    return TestResponse{503, {}, "down"};
                                return TestResponse{204, {}, {}};

@@ -173,6 +173,28 @@ TEST_F(EngineWithService, ADisconnectDuringTheTunnelWaitEndsTheAttemptWithoutAFa
     EXPECT_EQ(linesStartingWith(engine.diagnostics(), "result: "), QStringList{"result: cancelled"});
 }
 
+TEST_F(EngineWithService, ADisconnectDuringTheHealthCheckStartsNoFurtherRungAndPublishesNoState)
+{
+    heldProbes->store(true);
+    VpnEngine engine(parts());
+    awaitFuture(engine.initialize());
+    ASSERT_EQ(engine.routing().fragment, TlsFragment::automatic); // three rungs to fall through
+    const auto profile = TunnelProfile::parse(wireguardProfile);
+
+    auto connecting = engine.connect(profile);
+    ASSERT_TRUE(waitUntil([&] { return healthProbes() > 0; }));
+    StateTrail trail(engine);
+    auto stopping = engine.disconnect();
+    awaitFuture(stopping);
+    awaitFuture(connecting);
+
+    EXPECT_EQ(trail.states, (std::vector{EngineState::disconnecting, EngineState::disconnected}));
+    EXPECT_EQ(requests->startingWith({"CONNECT"}), std::vector{connectLine(profile, engine.routing(), TlsFragment::off)});
+    EXPECT_EQ(linesStartingWith(engine.diagnostics(), "result: "), QStringList{"result: cancelled"});
+    EXPECT_FALSE(engine.lastError().has_value());
+    EXPECT_NE(serviceStatus().find("up=0"), std::string::npos);
+}
+
 TEST_F(EngineWithService, AVlessServerThatRefusesTcpFailsBeforeAnyConnect)
 {
     const int port = LoopbackListener::closedPort();

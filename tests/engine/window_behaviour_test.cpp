@@ -1,6 +1,7 @@
 // Closing the main window over the real service: without "minimizeToTray"
 // (or where the desktop has no notification area, as off screen) the tunnel
-// comes down before the window goes, so no tunnel outlives the program.
+// comes down before the window goes, so no tunnel outlives the program; the
+// tray's "Выйти" ends the program even with the window hidden.
 #include "engine_fixture.hpp"
 
 #include "await_future.hpp"
@@ -10,8 +11,12 @@
 #include "tray_icon.hpp"
 #include "window_manager.hpp"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QQuickWindow>
+#include <QSystemTrayIcon>
+#include <QTimer>
 
 using namespace keln;
 using namespace keln::testing;
@@ -84,6 +89,29 @@ TEST_F(ClosingTheWindow, WhileDisconnectedClosesAtOnce)
 {
     window.close();
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(ClosingTheWindow, QuitFromTheTrayWithTheWindowHiddenDisconnectsAndEndsTheEventLoop)
+{
+    state->setBoolSetting("minimizeToTray", true);
+    awaitFuture(state->connect(state->locations().front()));
+    ASSERT_EQ(state->status(), VpnStatus::connected) << state->lastErrorText().toStdString();
+    manager->hide();
+    ASSERT_FALSE(window.isVisible());
+    QAction* quit = trayEntry(tray, QStringLiteral("Выйти"));
+    ASSERT_NE(quit, nullptr);
+
+    QTimer::singleShot(0, quit, &QAction::trigger);
+    // Only keeps a broken build from hanging: the program's own loop must end by itself.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    guard.start(60000);
+    EXPECT_EQ(QApplication::exec(), 0);
+
+    EXPECT_EQ(state->status(), VpnStatus::disconnected);
+    EXPECT_NE(serviceStatus().find("up=0"), std::string::npos);
+    EXPECT_FALSE(tray.isVisible());
 }
 
 TEST_F(ClosingTheWindow, MinimisingWithoutATrayKeepsTheWindow)

@@ -56,6 +56,9 @@ check "the Start menu has the entry" test -f "$start_menu_entry"
 check "Apps lists the product with its version" apps_entry_shows_version
 check "the service is running" service_running
 
+# Wine runs the installed service as the user, not as LocalSystem; the
+# client is told to believe it, as in development.
+export KELN_TRUST_USER_SERVICE=1
 run ping "$program_win\\kelnvpn-ctl.exe" ping
 check "installed client: ping answers OK" test "$(rc ping)" = 0
 check "installed client: ping prints OK" out_has ping OK

@@ -171,8 +171,11 @@ QFuture<void> VpnEngine::_runConnect(TunnelProfile profile, Token token)
 
 QFuture<void> VpnEngine::_connect(TunnelProfile profile, Token token)
 {
-    if (_stopFailed)
+    if (_stopFailed) {
         co_await awaitOn(_stopTunnel(), this);
+        if (token->isCancelled())
+            co_return;
+    }
 
     _record(QStringLiteral("start ") + toQString(name(profile.kind())) + QStringLiteral(": ") + _locationTitle(profile));
     if (const auto& vless = profile.vless())
@@ -202,6 +205,9 @@ QFuture<void> VpnEngine::_connect(TunnelProfile profile, Token token)
         const auto limit = last ? _parts.timing.lastRungHealthLimit : _parts.timing.healthLimit;
         result = co_await awaitOn(_attempt(profile, options, limit, token), this);
         _record(QStringLiteral("result: ") + attemptName(result));
+        // Whoever cancelled owns the state and has stopped the tunnel.
+        if (result == Attempt::cancelled)
+            co_return;
         if (result == Attempt::ok) {
             _connectedAt = QDateTime::currentDateTime();
             _activeFragment = rung;
@@ -216,6 +222,8 @@ QFuture<void> VpnEngine::_connect(TunnelProfile profile, Token token)
         if (result != Attempt::noTraffic || last)
             break;
         co_await awaitOn(_stopTunnel(), this);
+        if (token->isCancelled())
+            co_return;
     }
 
     co_await awaitOn(_stopTunnel(), this);
@@ -287,13 +295,14 @@ QFuture<VpnEngine::Attempt> VpnEngine::_attempt(TunnelProfile profile, RoutingOp
     } catch (const VpnServiceException& error) {
         refused = QString::fromStdString(error.message());
     }
+    if (token->isCancelled()) {
+        if (!refused)
+            co_await awaitOn(_stopTunnel(), this);
+        co_return Attempt::cancelled;
+    }
     if (refused) {
         _lastError = refused;
         co_return Attempt::rejected;
-    }
-    if (token->isCancelled()) {
-        co_await awaitOn(_stopTunnel(), this);
-        co_return Attempt::cancelled;
     }
     const bool up = co_await awaitOn(_waitForTunnel(token), this);
     if (!up)
@@ -301,7 +310,13 @@ QFuture<VpnEngine::Attempt> VpnEngine::_attempt(TunnelProfile profile, RoutingOp
     if (token->isCancelled())
         co_return Attempt::cancelled;
     const bool healthy = co_await awaitOn(_checkHealth(token, limit), this);
-    co_return healthy ? Attempt::ok : Attempt::noTraffic;
+    // A check that passed just before the cancel must not bring the state
+    // back to connected while the engine is being stopped.
+    if (token->isCancelled())
+        co_return Attempt::cancelled;
+    if (healthy)
+        co_return Attempt::ok;
+    co_return Attempt::noTraffic;
 }
 
 std::vector<TlsFragment> VpnEngine::_ladderFor(TlsFragment fragment) const

@@ -38,9 +38,9 @@ bool isDeviceName(std::string_view stem)
 // Cuts at a code point boundary.
 std::string_view capped(std::string_view s)
 {
-    if (s.size() <= maxProfileStemBytes)
+    if (s.size() <= maxProfileSlugBytes)
         return s;
-    std::size_t end = maxProfileStemBytes;
+    std::size_t end = maxProfileSlugBytes;
     while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
         --end;
     return s.substr(0, end);

@@ -10,8 +10,10 @@
 namespace keln {
 
 // Stems stay well inside every file system's limit on one name, with room for
-// " (999)", the extension and the temporary suffix.
+// the extension and the temporary suffix.
 inline constexpr std::size_t maxProfileStemBytes = 180;
+// A slug leaves room for the largest number a taken stem gets.
+inline constexpr std::size_t maxProfileSlugBytes = maxProfileStemBytes - std::string_view(" (999)").size();
 
 std::string profileSlug(std::string_view name);
 

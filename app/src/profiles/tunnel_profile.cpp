@@ -69,6 +69,13 @@ TunnelProfile TunnelProfile::withName(std::string_view newName) const
     return parse(_source, newName);
 }
 
+TunnelProfile TunnelProfile::storedIn(std::string fileName) const
+{
+    TunnelProfile stored = *this;
+    stored._fileName = std::move(fileName);
+    return stored;
+}
+
 std::string TunnelProfile::host() const
 {
     return _wireguard ? _wireguard->endpointHost() : _vless->address;

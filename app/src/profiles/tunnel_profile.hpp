@@ -20,14 +20,20 @@ public:
     static TunnelProfile fromWireguard(WireguardConfig config);
     static TunnelProfile fromVless(VlessConfig config);
 
-    // The same configuration under another name, parsed again from `source`.
+    // The same configuration under another name, parsed again from `source`;
+    // it has no stored file yet.
     TunnelProfile withName(std::string_view newName) const;
+    // The same profile, remembering the file name (stem and extension) it was
+    // loaded from or saved to: deleting and overwriting use that file, never
+    // a name worked out again.
+    TunnelProfile storedIn(std::string fileName) const;
 
     TunnelKind kind() const { return _kind; }
     const std::string& name() const { return _name; }
     const std::string& source() const { return _source; }
     const std::optional<WireguardConfig>& wireguard() const { return _wireguard; }
     const std::optional<VlessConfig>& vless() const { return _vless; }
+    const std::optional<std::string>& fileName() const { return _fileName; }
 
     std::string host() const;
     std::int64_t port() const;
@@ -47,6 +53,7 @@ private:
     std::string _source;
     std::optional<WireguardConfig> _wireguard;
     std::optional<VlessConfig> _vless;
+    std::optional<std::string> _fileName;
 };
 
 } // namespace keln

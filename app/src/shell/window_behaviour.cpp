@@ -4,6 +4,7 @@
 #include "tray_icon.hpp"
 #include "window_manager.hpp"
 
+#include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QTimer>
 
@@ -81,15 +82,25 @@ void WindowBehaviour::open()
 
 void WindowBehaviour::updateTray()
 {
+    if (_closed)
+        return;
+    const VpnStatus status = _state.status();
+    if (_trayStatus != status) {
+        _trayStatus = status;
+        setTrayMenu(status);
+    }
     if (!hidesToTray()) {
         if (_tray.isVisible())
             _tray.hide();
-        return;
+    } else if (!_tray.isVisible()) {
+        _tray.show();
     }
-    const VpnStatus status = _state.status();
-    if (_tray.isVisible() && _trayStatus == status)
-        return;
-    _trayStatus = status;
+}
+
+// The menu is kept even while the icon is not shown: it appears with the
+// icon, never out of date.
+void WindowBehaviour::setTrayMenu(VpnStatus status)
+{
     _tray.setToolTip(QStringLiteral("KELN VPN — ") + stateText(status));
     const bool connectedOrTrying = status == VpnStatus::connected || status == VpnStatus::connecting;
     _tray.setMenu({
@@ -98,19 +109,21 @@ void WindowBehaviour::updateTray()
          status != VpnStatus::disconnecting},
         {quitKey, QStringLiteral("Выйти"), true},
     });
-    if (!_tray.isVisible())
-        _tray.show();
 }
 
 void WindowBehaviour::quit()
 {
     if (std::exchange(_quitting, true))
         return;
+    // A hidden window never counts as the last one closed: the event loop
+    // is ended here, whatever the window showed.
     const auto close = [this] {
         if (std::exchange(_closed, true))
             return;
+        _tray.hide();
         _window.setPreventClose(false);
         _window.destroy();
+        QCoreApplication::exit(0);
     };
     if (_state.status() == VpnStatus::disconnected) {
         close();

@@ -22,7 +22,8 @@ class WindowBehaviour : public QObject {
 public:
     WindowBehaviour(host::WindowManager& window, host::TrayIcon& tray, AppState& state, QObject* parent = nullptr);
 
-    // Disconnects an active tunnel, then closes the window for good.
+    // Disconnects an active tunnel, then closes the window and ends the
+    // program, whether the window was shown, hidden or minimised.
     void quit();
     // Shows the window and brings it forward.
     void open();
@@ -31,6 +32,7 @@ private:
     bool hidesToTray() const;
     void hideToTray();
     void updateTray();
+    void setTrayMenu(VpnStatus status);
 
     host::WindowManager& _window;
     host::TrayIcon& _tray;

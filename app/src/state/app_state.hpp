@@ -19,6 +19,7 @@
 #include "profiles/profile_import_result.hpp"
 #include "state/app_section.hpp"
 #include "state/keln_catalogue_receiver.hpp"
+#include "stores/subscription_refresh.hpp"
 #include "stores/subscription_source.hpp"
 
 #include <QDateTime>
@@ -267,7 +268,7 @@ private:
     QFuture<void> _setKelnAccount(std::optional<QString> catalogueUrl, std::optional<QString> accountId);
     void _startAutomaticRefresh();
     QFuture<void> _afterProfilesChanged();
-    QFuture<void> _storeSource(SubscriptionSource source);
+    QFuture<void> _storeRefreshed(SubscriptionRefreshResult refreshed);
     const SubscriptionSource* _sourceWithId(const std::string& id) const;
 
     Parts _parts;

@@ -95,22 +95,37 @@ QFuture<ProfileImportResult> AppState::_refreshSubscription(SubscriptionSource s
             auto refreshing
                 = SubscriptionStore::refresh(listed != nullptr ? *listed : source, bodyOf(std::move(body)));
             const auto refreshed = co_await awaitOn(refreshing, self);
-            co_await awaitOn(self->_storeSource(refreshed.source), self);
+            co_await awaitOn(self->_storeRefreshed(refreshed), self);
             co_return refreshed.stored;
         }(this, source, body);
     });
     co_return co_await awaitOn(written, this);
 }
 
-QFuture<void> AppState::_storeSource(SubscriptionSource source)
+// The record's save belongs to the refresh: when it fails, the profile files
+// are put back and the list in memory stays as it was, so the files, the
+// record on disk and the screens keep agreeing.
+QFuture<void> AppState::_storeRefreshed(SubscriptionRefreshResult refreshed)
 {
-    auto listed = std::find_if(_subscriptions.begin(), _subscriptions.end(),
-                               [&](const auto& each) { return each.id == source.id; });
-    if (listed != _subscriptions.end())
-        *listed = std::move(source);
+    std::vector<SubscriptionSource> list = _subscriptions;
+    auto listed = std::find_if(list.begin(), list.end(),
+                               [&](const auto& each) { return each.id == refreshed.source.id; });
+    if (listed != list.end())
+        *listed = refreshed.source;
     else
-        _subscriptions.push_back(std::move(source));
-    co_await awaitOn(SubscriptionStore::save(_subscriptions), this);
+        list.push_back(refreshed.source);
+    std::exception_ptr failure;
+    try {
+        co_await awaitOn(SubscriptionStore::save(list), this);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto undo = runInBackground([journal = refreshed.journal] { journal.undo(); });
+        co_await awaitOn(undo, this);
+        std::rethrow_exception(failure);
+    }
+    _subscriptions = std::move(list);
     co_await awaitOn(_afterProfilesChanged(), this);
 }
 
@@ -316,7 +331,7 @@ QFuture<void> AppState::_setKelnAccount(std::optional<QString> catalogueUrl, std
         return [](AppState* self, SubscriptionSource source, std::string body) -> QFuture<void> {
             auto refreshing = SubscriptionStore::refresh(source, bodyOf(std::move(body)));
             const auto refreshed = co_await awaitOn(refreshing, self);
-            co_await awaitOn(self->_storeSource(refreshed.source), self);
+            co_await awaitOn(self->_storeRefreshed(refreshed), self);
         }(this, source, body);
     });
     co_await awaitOn(written, this);

@@ -98,7 +98,8 @@ std::vector<TunnelProfile> ConfigStore::load()
         if (!content)
             continue;
         try {
-            profiles.push_back(TunnelProfile::parse(*content, stem->toStdString()));
+            profiles.push_back(
+                TunnelProfile::parse(*content, stem->toStdString()).storedIn(file.fileName().toStdString()));
         } catch (const ConfigParseException&) {
             // A broken file must not hide the others.
         }
@@ -113,8 +114,11 @@ TunnelProfile ConfigStore::save(const TunnelProfile& profile, bool overwrite)
 {
     const QString dir = folder();
     StoreFile::ensureDir(dir);
-    const std::string slug = profileSlug(profile.name());
     const QString extension = toQString(fileExtension(profile.kind()));
+    // Overwriting keeps the profile's own file; only a new name becomes a slug.
+    const std::optional<QString> ownStem
+        = overwrite && profile.fileName() ? profileStem(toQString(*profile.fileName())) : std::nullopt;
+    const std::string slug = ownStem ? ownStem->toStdString() : profileSlug(profile.name());
 
     // Names identify profiles, and Windows ignores case in file names: a stem
     // is taken by a file of either kind in any case.
@@ -141,13 +145,16 @@ TunnelProfile ConfigStore::save(const TunnelProfile& profile, bool overwrite)
                 QFile::remove(file.filePath());
         }
     }
-    return stem == profile.name() ? profile : profile.withName(stem);
+    const TunnelProfile stored = stem == profile.name() ? profile : profile.withName(stem);
+    return stored.storedIn(stem + std::string(fileExtension(profile.kind())));
 }
 
 void ConfigStore::remove(const TunnelProfile& profile)
 {
-    const QString path = folder() + QLatin1Char('/') + toQString(profileSlug(profile.name()))
-        + toQString(fileExtension(profile.kind()));
+    // A profile that was never loaded or saved has no file here.
+    if (!profile.fileName())
+        return;
+    const QString path = folder() + QLatin1Char('/') + toQString(*profile.fileName());
     if (QFileInfo::exists(path) && !QFile::remove(path))
         throw FileSystemError("cannot remove " + path.toStdString());
 }

@@ -22,35 +22,14 @@ bool isCatalogueIdChar(char c)
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
 }
 
-// What a refresh has changed so far, so that a failure can put it back.
-class StoreJournal {
-public:
-    void created(const TunnelProfile& profile) { _created.push_back(profile); }
-    void replaced(const TunnelProfile& previous) { _previous.push_back(previous); }
-    void removed(const TunnelProfile& previous) { _previous.push_back(previous); }
-
-    // Best effort: the original failure is what the caller reports.
-    void undo() noexcept
-    {
-        for (const auto& profile : _created)
-            attempt([&] { ConfigStore::remove(profile); });
-        for (const auto& profile : _previous)
-            attempt([&] { ConfigStore::save(profile, true); });
+template <typename Step>
+void attempt(Step step) noexcept
+{
+    try {
+        step();
+    } catch (...) {
     }
-
-private:
-    template <typename Step>
-    static void attempt(Step step) noexcept
-    {
-        try {
-            step();
-        } catch (...) {
-        }
-    }
-
-    std::vector<TunnelProfile> _created;
-    std::vector<TunnelProfile> _previous;
-};
+}
 
 // A stored profile of the subscription, with its route key worked out when
 // first asked for.
@@ -87,6 +66,14 @@ void checkCatalogue(const ProfileImportResult& decoded)
 
 } // namespace
 
+void StoreJournal::undo() const noexcept
+{
+    for (const auto& profile : _created)
+        attempt([&] { ConfigStore::remove(profile); });
+    for (const auto& profile : _previous)
+        attempt([&] { ConfigStore::save(profile, true); });
+}
+
 std::optional<std::string> SubscriptionRefresh::catalogueId(const TunnelProfile& profile, bool isKeln)
 {
     if (!isKeln)
@@ -115,8 +102,8 @@ SubscriptionRefreshResult SubscriptionRefresh::apply(const SubscriptionSource& s
         if (ownedNames.count(profile.name()) > 0)
             owned.push_back({&profile, catalogueId(profile, source.isKeln), std::nullopt});
 
-    StoreJournal journal;
-    SubscriptionRefreshResult result{source, {{}, decoded.skipped}};
+    SubscriptionRefreshResult result{source, {{}, decoded.skipped}, {}};
+    StoreJournal& journal = result.journal;
     try {
         for (const auto& profile : decoded.profiles) {
             const auto id = catalogueId(profile, source.isKeln);
@@ -135,7 +122,9 @@ SubscriptionRefreshResult SubscriptionRefresh::apply(const SubscriptionSource& s
             if (match != owned.end()) {
                 match->claimed = true;
                 journal.replaced(*match->profile);
-                result.stored.profiles.push_back(ConfigStore::save(renamed, true));
+                const TunnelProfile& previous = *match->profile;
+                const TunnelProfile inPlace = previous.fileName() ? renamed.storedIn(*previous.fileName()) : renamed;
+                result.stored.profiles.push_back(ConfigStore::save(inPlace, true));
             } else {
                 result.stored.profiles.push_back(ConfigStore::save(renamed, false));
                 journal.created(result.stored.profiles.back());

@@ -5,15 +5,34 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace keln {
 
+// What a refresh changed in the profile store, so that a failure, while
+// storing or in saving the subscription's record afterwards, puts it back.
+class StoreJournal {
+public:
+    void created(const TunnelProfile& profile) { _created.push_back(profile); }
+    void replaced(const TunnelProfile& previous) { _previous.push_back(previous); }
+    void removed(const TunnelProfile& previous) { _previous.push_back(previous); }
+
+    // Best effort, since the original failure is what the caller reports.
+    // Blocking file I/O.
+    void undo() const noexcept;
+
+private:
+    std::vector<TunnelProfile> _created;
+    std::vector<TunnelProfile> _previous;
+};
+
 struct SubscriptionRefreshResult {
     // The record with the new `profileIds` and `updatedAt`; the caller saves
-    // the list.
+    // the list and, when that fails, undoes `journal`.
     SubscriptionSource source;
     // The stored profiles, under their file names, and the skipped count.
     ProfileImportResult stored;
+    StoreJournal journal;
 };
 
 // Writes a subscription's current list into the configuration store: a
@@ -27,6 +46,7 @@ public:
     // FormatException for a catalogue with skipped lines or a repeated id,
     // FileSystemError when the store cannot be written. A failure leaves the
     // stored profiles as they were: files written so far are taken back.
+    // Profiles keep the files they were loaded from.
     static SubscriptionRefreshResult apply(const SubscriptionSource& source, std::string_view body);
 
     // The catalogue's own id of a profile: its link's "keln-id" when it is

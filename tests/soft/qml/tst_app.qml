@@ -66,6 +66,18 @@ Item {
             tryVerify(function() { return findChild(app, "startScreen") === null })
         }
 
+        function test_keyboard_back_works_from_start_up() {
+            const app = createTemporaryObject(appComponent, root)
+            fakeRoot.loaded = true
+            const state = fakeRoot.appState
+            state.section = "connections"
+            keyClick(Qt.Key_Escape)
+            compare(state.section, "home")
+            state.section = "settings"
+            keyClick(Qt.Key_Left, Qt.AltModifier)
+            compare(state.section, "home")
+        }
+
         function test_theme_follows_the_root() {
             const app = createTemporaryObject(appComponent, root)
             fakeRoot.dark = false

@@ -161,17 +161,34 @@ std::wstring pipePathFromEndpoint(const std::wstring& endpoint)
     return L"\\\\.\\pipe\\" + endpoint;
 }
 
+namespace {
+
+std::wstring environmentValue(const wchar_t* name)
+{
+    std::wstring value;
+    const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+    if (size > 1) {
+        value.resize(size);
+        const DWORD got = GetEnvironmentVariableW(name, value.data(), size);
+        value.resize(got < size ? got : 0);
+    }
+    return value;
+}
+
+NamedPipeTransport::ServerTrust serverTrustFromEnvironment()
+{
+    return environmentValue(L"KELN_TRUST_USER_SERVICE") == L"1" ? NamedPipeTransport::ServerTrust::systemOrCurrentUser
+                                                                : NamedPipeTransport::ServerTrust::systemOnly;
+}
+
+} // namespace
+
 std::unique_ptr<PipeTransport> makeServiceTransport()
 {
-    std::wstring endpoint;
-    const DWORD size = GetEnvironmentVariableW(L"KELN_SERVICE_ENDPOINT", nullptr, 0);
-    if (size > 1) {
-        endpoint.resize(size);
-        const DWORD got = GetEnvironmentVariableW(L"KELN_SERVICE_ENDPOINT", endpoint.data(), size);
-        endpoint.resize(got < size ? got : 0);
-    }
+    const std::wstring endpoint = environmentValue(L"KELN_SERVICE_ENDPOINT");
     return std::make_unique<NamedPipeTransport>(
-        pipePathFromEndpoint(endpoint.empty() ? std::wstring(L"KelnVpnService") : endpoint));
+        pipePathFromEndpoint(endpoint.empty() ? std::wstring(L"KelnVpnService") : endpoint),
+        serverTrustFromEnvironment());
 }
 
 } // namespace keln

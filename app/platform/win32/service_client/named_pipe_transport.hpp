@@ -1,7 +1,9 @@
 #pragma once
 // The service's endpoint on Windows: the named pipe. The server process must
-// run as LocalSystem, or as the current user when the service runs in a
-// console for development.
+// run as LocalSystem; a server of the current user (the service in a console,
+// for development and tests) is believed only when KELN_TRUST_USER_SERVICE is
+// "1", which the installed program never sets: otherwise any program of the
+// user that took the pipe name first could report a tunnel that is not there.
 #include "service_client/pipe_transport.hpp"
 
 #include <string>
@@ -12,7 +14,7 @@ class NamedPipeTransport : public PipeTransport {
 public:
     enum class ServerTrust { systemOrCurrentUser, systemOnly };
 
-    explicit NamedPipeTransport(std::wstring pipeName, ServerTrust trust = ServerTrust::systemOrCurrentUser);
+    NamedPipeTransport(std::wstring pipeName, ServerTrust trust);
 
     std::unique_ptr<PipeChannel> open() override;
 

@@ -25,9 +25,13 @@ Item {
 
     Rectangle { anchors.fill: parent; color: SoftTheme.background }
 
+    // Focus runs down to the shell from the start, so the keyboard's back
+    // works before anything has been clicked.
+    focus: true
     Loader {
         id: content
         anchors.fill: parent
+        focus: true
         sourceComponent: app.root.loaded ? shell : startScreen
     }
 
