@@ -41,6 +41,18 @@ QApplication& widgetApplication()
     return true;
 }();
 
+// The tray menu's entry as the user would pick it; the menu is a top-level
+// widget even where no notification area shows it.
+QAction* trayEntry(const QString& label)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget))
+            for (QAction* action : menu->actions())
+                if (action->text() == label)
+                    return action;
+    return nullptr;
+}
+
 class ClosingTheWindow : public EngineWithService {
 protected:
     void SetUp() override
@@ -98,7 +110,7 @@ TEST_F(ClosingTheWindow, QuitFromTheTrayWithTheWindowHiddenDisconnectsAndEndsThe
     ASSERT_EQ(state->status(), VpnStatus::connected) << state->lastErrorText().toStdString();
     manager->hide();
     ASSERT_FALSE(window.isVisible());
-    QAction* quit = trayEntry(tray, QStringLiteral("Выйти"));
+    QAction* quit = trayEntry(QStringLiteral("Выйти"));
     ASSERT_NE(quit, nullptr);
 
     QTimer::singleShot(0, quit, &QAction::trigger);

@@ -72,7 +72,7 @@ TEST(UntrustedText, MarkupInANameShowsLiterallyAndFetchesNothing)
             SoftSwitchRow { width: 4000; label: hostile; subtitle: hostile }
             Text { objectName: "control"; textFormat: Text.StyledText; text: control }
         }
-    )", QUrl(QStringLiteral("memory:/untrusted.qml")));
+    )", QUrl(QStringLiteral("qrc:/untrusted.qml")));
     std::unique_ptr<QObject> created(component.create());
     ASSERT_TRUE(created) << component.errorString().toStdString();
     QQuickWindow window;

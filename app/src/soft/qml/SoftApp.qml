@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Controls
 
 // The application root: the start screen until loading succeeded, then the
-// shell for the life of the window.
-Item {
+// shell for the life of the window. A focus scope, so the focus it takes
+// from the start reaches the shell inside the loader.
+FocusScope {
     id: app
 
     // The loading state and the long-lived objects (SoftAppRoot).
