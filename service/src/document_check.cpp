@@ -233,7 +233,12 @@ std::optional<std::string> wireguardProblem(std::string_view text)
         if (eq == std::string_view::npos)
             continue;
         std::string_view key = line.substr(0, eq);
-        const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+        // The WireGuard tools also trim Unicode white space (U+00A0, U+2003,
+        // U+3000, ...) around a key: every non-ASCII byte at either end is
+        // cut too, so that no such space hides a hook.
+        const auto isSpace = [](char c) {
+            return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || static_cast<unsigned char>(c) >= 0x80;
+        };
         while (!key.empty() && isSpace(key.front()))
             key.remove_prefix(1);
         while (!key.empty() && isSpace(key.back()))

@@ -70,6 +70,9 @@ TEST(DocumentCheck, JudgesDocuments)
         {"WireGuard PostUp", DocumentKind::wireguard, "[Interface]\nPostUp = iptables -F\n", scripts},
         {"WireGuard preup, odd spacing", DocumentKind::wireguard, "[Interface]\r\n\t preup\t= touch /x\r\n", scripts},
         {"WireGuard commented hook", DocumentKind::wireguard, "[Interface]\n# PostDown = x\n", std::nullopt},
+        {"WireGuard hook after a no-break space", DocumentKind::wireguard, "[Interface]\n\xC2\xA0PostUp = touch /x\n", scripts},
+        {"WireGuard hook before an em space", DocumentKind::wireguard, "[Interface]\nPreDown\xE2\x80\x83= touch /x\n", scripts},
+        {"WireGuard hook after an ideographic space", DocumentKind::wireguard, "\xE3\x80\x80postdown=x\n", scripts},
         // A name the engine's decoder may read as another one makes the document ambiguous.
         {"log output twice, other case", DocumentKind::singbox, R"({"log": {"output": "", "OUTPUT": "/etc/cron.d/x"}})", bad},
         {"log output twice, same case", DocumentKind::singbox, R"({"log": {"output": "/etc/x", "output": ""}})", bad},
