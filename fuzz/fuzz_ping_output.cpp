@@ -6,6 +6,7 @@
 
 #include <netcheck/ping_output.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>

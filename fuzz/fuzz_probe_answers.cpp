@@ -9,6 +9,7 @@
 
 #include <keln/text.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

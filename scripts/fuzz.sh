@@ -36,7 +36,7 @@ fi
 
 # libFuzzer's closing statistics of a log: executions, then "cov ft".
 executions() { sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -n 1; }
-coverage() { grep -E '^#[0-9]+ +(INITED|DONE|pulse|NEW|REDUCE)' "$1" | tail -n 1 | sed -E 's/.*cov: ([0-9]+) ft: ([0-9]+).*/\1 \2/'; }
+coverage() { grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)' "$1" | tail -n 1 | sed -E 's/.*cov: ([0-9]+) ft: ([0-9]+).*/\1 \2/'; }
 
 mkdir -p "$out/artifacts"
 for name in "${targets[@]}"; do
@@ -71,6 +71,6 @@ for name in "${targets[@]}"; do
   mv "$kept.merged" "$kept"
   "$target" -runs=0 "$kept" >"$out/$name.replay.log" 2>&1 || { tail -n 40 "$out/$name.replay.log"; exit 1; }
   read -r cov ft <<<"$(coverage "$out/$name.replay.log")"
-  printf '%s: %s executions; kept corpus: cov %s ft %s, %s files, %s\n' "$name" "$(executions "$log")" \
-    "$cov" "$ft" "$(find "$kept" -type f | wc -l)" "$(du -sh "$kept" | cut -f1)"
+  printf '%s: %s executions; kept corpus: cov %s ft %s, %s files, %s bytes\n' "$name" "$(executions "$log")" \
+    "$cov" "$ft" "$(find "$kept" -type f | wc -l)" "$(find "$kept" -type f -printf '%s\n' | awk '{n += $1} END {print n + 0}')"
 done

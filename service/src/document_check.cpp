@@ -84,14 +84,16 @@ bool isLoopbackAddress(std::string_view host)
 {
     if (host == "::1" || lower(host) == "localhost")
         return true;
-    // 127.0.0.0/8 in dotted decimal.
+    // 127.0.0.0/8 in plain dotted decimal. A part with a leading zero is
+    // octal to some readers and invalid to others, so it is not accepted.
     int parts = 0;
     std::size_t i = 0;
     int firstValue = -1;
     while (i <= host.size()) {
         const std::size_t end = std::min(host.find('.', i), host.size());
         const std::string_view part = host.substr(i, end - i);
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (part.empty() || part.size() > 3 || (part.size() > 1 && part.front() == '0')
+            || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return false;
         const int value = std::stoi(std::string(part));
         if (value > 255)

@@ -56,6 +56,8 @@ TEST(DocumentCheck, JudgesDocuments)
         {"mixed inbound on loopback", DocumentKind::singbox, R"({"inbounds": [{"type": "mixed", "listen": "127.0.0.1", "listen_port": 1080}]})", std::nullopt},
         {"IPv6 loopback", DocumentKind::singbox, R"({"inbounds": [{"type": "socks", "listen": "::1", "listen_port": 1080}]})", std::nullopt},
         {"WireGuard endpoint listening", DocumentKind::singbox, R"({"endpoints": [{"type": "wireguard", "listen_port": 51820}]})", listens},
+        {"loopback with a leading zero", DocumentKind::xray, R"({"inbounds": [{"protocol": "socks", "listen": "127.0.08.1"}]})", listens},
+        {"loopback with zero padding", DocumentKind::singbox, R"({"inbounds": [{"type": "socks", "listen": "127.000.000.001"}]})", listens},
         {"looks like loopback", DocumentKind::singbox, R"({"inbounds": [{"type": "socks", "listen": "127.0.0.1.example.com"}]})", listens},
         {"services", DocumentKind::singbox, R"({"services": [{"type": "derp", "listen": "::"}]})", listens},
         {"Xray access log", DocumentKind::xray, R"({"log": {"access": "/tmp/a.log"}})", writesFiles},
