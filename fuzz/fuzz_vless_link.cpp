@@ -1,14 +1,11 @@
-// Any text either becomes a VLESS profile whose engine documents are
-// well-formed JSON, or is rejected with a ConfigParseException; nothing else.
+// Any text either becomes a VLESS profile whose engine documents are JSON
+// objects the service agrees to run, or is rejected with a
+// ConfigParseException; nothing else.
 #include "document_checks.hpp"
 
-#include <documents/connect_request.hpp>
-#include <documents/routing_options.hpp>
-#include <documents/runtime_paths.hpp>
 #include <documents/singbox_config.hpp>
 #include <documents/xray_config.hpp>
 #include <profiles/config_parse_exception.hpp>
-#include <profiles/tunnel_profile.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RuntimePaths paths("/nonexistent/keln", std::nullopt);
     try {
         fuzzing::requireJsonObject(SingboxConfig::build(*profile, RoutingOptions{}, true, paths));
-        fuzzing::requireJsonObject(servicePayload(*profile, RoutingOptions{}, paths));
+        fuzzing::requireServiceAcceptsProfile(*profile, fuzzing::routingOptionsFrom(std::uint8_t(size)));
     } catch (const ConfigParseException&) {
     }
     try {
@@ -37,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A parsed link parses again to the same profile.
     const VlessConfig again = VlessConfig::parse(profile->source());
     if (again.address != profile->vless()->address || again.port != profile->vless()->port)
-        std::abort();
+        fuzzing::fail("a link parses differently the second time", profile->source());
     return 0;
 }

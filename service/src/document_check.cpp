@@ -84,14 +84,16 @@ bool isLoopbackAddress(std::string_view host)
 {
     if (host == "::1" || lower(host) == "localhost")
         return true;
-    // 127.0.0.0/8 in dotted decimal.
+    // 127.0.0.0/8 in plain dotted decimal. A part with a leading zero is
+    // octal to some readers and invalid to others, so it is not accepted.
     int parts = 0;
     std::size_t i = 0;
     int firstValue = -1;
     while (i <= host.size()) {
         const std::size_t end = std::min(host.find('.', i), host.size());
         const std::string_view part = host.substr(i, end - i);
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (part.empty() || part.size() > 3 || (part.size() > 1 && part.front() == '0')
+            || !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return false;
         const int value = std::stoi(std::string(part));
         if (value > 255)
@@ -233,7 +235,12 @@ std::optional<std::string> wireguardProblem(std::string_view text)
         if (eq == std::string_view::npos)
             continue;
         std::string_view key = line.substr(0, eq);
-        const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+        // The WireGuard tools also trim Unicode white space (U+00A0, U+2003,
+        // U+3000, ...) around a key: every non-ASCII byte at either end is
+        // cut too, so that no such space hides a hook.
+        const auto isSpace = [](char c) {
+            return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || static_cast<unsigned char>(c) >= 0x80;
+        };
         while (!key.empty() && isSpace(key.front()))
             key.remove_prefix(1);
         while (!key.empty() && isSpace(key.back()))

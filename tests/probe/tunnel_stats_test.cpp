@@ -63,6 +63,9 @@ TEST(TunnelStats, MalformedNumbersReadAsZeroOrNoHandshake)
         {"up=1\nrx=12x\nhandshake=-5\n", 0, false},
         {"up=1\nrx=99999999999999999999999\nhandshake=99999999999999999\n", 0, false},
         {"up=1\nrx=7\nhandshake=1\n", 7, true},
+        // Past what the clock can hold (nanosecond ticks end in 2262).
+        {"up=1\nrx=7\nhandshake=99999999999\n", 7, false},
+        {"up=1\nhandshake=9223372036\n", 0, true},
         {"", 0, false},
         {"  \n\n", 0, false},
         {"up=1", 0, false},

@@ -56,6 +56,8 @@ TEST(DocumentCheck, JudgesDocuments)
         {"mixed inbound on loopback", DocumentKind::singbox, R"({"inbounds": [{"type": "mixed", "listen": "127.0.0.1", "listen_port": 1080}]})", std::nullopt},
         {"IPv6 loopback", DocumentKind::singbox, R"({"inbounds": [{"type": "socks", "listen": "::1", "listen_port": 1080}]})", std::nullopt},
         {"WireGuard endpoint listening", DocumentKind::singbox, R"({"endpoints": [{"type": "wireguard", "listen_port": 51820}]})", listens},
+        {"loopback with a leading zero", DocumentKind::xray, R"({"inbounds": [{"protocol": "socks", "listen": "127.0.08.1"}]})", listens},
+        {"loopback with zero padding", DocumentKind::singbox, R"({"inbounds": [{"type": "socks", "listen": "127.000.000.001"}]})", listens},
         {"looks like loopback", DocumentKind::singbox, R"({"inbounds": [{"type": "socks", "listen": "127.0.0.1.example.com"}]})", listens},
         {"services", DocumentKind::singbox, R"({"services": [{"type": "derp", "listen": "::"}]})", listens},
         {"Xray access log", DocumentKind::xray, R"({"log": {"access": "/tmp/a.log"}})", writesFiles},
@@ -70,6 +72,9 @@ TEST(DocumentCheck, JudgesDocuments)
         {"WireGuard PostUp", DocumentKind::wireguard, "[Interface]\nPostUp = iptables -F\n", scripts},
         {"WireGuard preup, odd spacing", DocumentKind::wireguard, "[Interface]\r\n\t preup\t= touch /x\r\n", scripts},
         {"WireGuard commented hook", DocumentKind::wireguard, "[Interface]\n# PostDown = x\n", std::nullopt},
+        {"WireGuard hook after a no-break space", DocumentKind::wireguard, "[Interface]\n\xC2\xA0PostUp = touch /x\n", scripts},
+        {"WireGuard hook before an em space", DocumentKind::wireguard, "[Interface]\nPreDown\xE2\x80\x83= touch /x\n", scripts},
+        {"WireGuard hook after an ideographic space", DocumentKind::wireguard, "\xE3\x80\x80postdown=x\n", scripts},
         // A name the engine's decoder may read as another one makes the document ambiguous.
         {"log output twice, other case", DocumentKind::singbox, R"({"log": {"output": "", "OUTPUT": "/etc/cron.d/x"}})", bad},
         {"log output twice, same case", DocumentKind::singbox, R"({"log": {"output": "/etc/x", "output": ""}})", bad},

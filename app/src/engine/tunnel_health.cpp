@@ -1,6 +1,7 @@
 #include "engine/tunnel_health.hpp"
 
 #include "core/deployment_tls.hpp"
+#include "netcheck/health_answer.hpp"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -11,6 +12,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -79,14 +81,12 @@ private:
             if (*concluded)
                 return;
             *concluded = true;
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            const QVariant head = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            const std::optional<int> status = head.isValid() ? std::optional(head.toInt()) : std::nullopt;
             if (self->_open) {
                 self->_reported.insert(index);
-                if (status.isValid())
-                    self->_report(index, QStringLiteral("HTTP %1").arg(status.toInt()));
-                else
-                    self->_report(index, QStringLiteral("unavailable"));
-                if (status.isValid() && status.toInt() == 204)
+                self->_report(index, QString::fromStdString(HealthAnswer::outcome(status)));
+                if (HealthAnswer::proves(status))
                     self->finish(true);
             }
             reply->abort();

@@ -63,10 +63,11 @@ TunnelStats TunnelStats::parse(std::string_view text)
     stats.rx = readDecimal<std::int64_t>(valueOf(values, "rx")).value_or(0);
     stats.tx = readDecimal<std::int64_t>(valueOf(values, "tx")).value_or(0);
     const auto handshake = readDecimal<std::int64_t>(valueOf(values, "handshake")).value_or(0);
-    // Values beyond the clock's range would overflow the time point; such a
-    // handshake is treated as none rather than breaking the poll.
-    constexpr std::int64_t maxSeconds = std::int64_t(1) << 40;
-    if (handshake > 0 && handshake < maxSeconds)
+    // Values beyond the clock's range (with nanosecond ticks, past 2262)
+    // would overflow the time point; such a handshake is treated as none
+    // rather than breaking the poll.
+    constexpr std::int64_t maxSeconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::duration::max()).count();
+    if (handshake > 0 && handshake <= maxSeconds)
         stats.lastHandshake = Clock::time_point(std::chrono::seconds(handshake));
     if (auto endpoint = valueOf(values, "endpoint"); !endpoint.empty())
         stats.endpoint = std::string(endpoint);
