@@ -34,6 +34,10 @@ public:
     void TearDown() override
     {
         certificates.reset();
+        // Objects a test left to deferred deletion own network managers whose
+        // threads may still be connecting; deleting them joins those threads,
+        // which must not outlive the application they read from.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         application.reset();
     }
 

@@ -296,9 +296,22 @@ protected:
         restart();
     }
 
+    // The start-up lookup of the public address runs on a network thread of
+    // its own; a test that ends first would leave it running past the end of
+    // the program.
+    ~Subscriptions() override { awaitPublicAddress(); }
+
+    void awaitPublicAddress()
+    {
+        if (state)
+            waitUntil([&] { return state->publicIp().has_value(); });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // A fresh state over the same files, as after a restart of the program.
     void restart()
     {
+        awaitPublicAddress();
         state.reset();
         AppState::Parts parts;
         parts.engine.deployment.publicIpUrls = {provider.url("/ip").toStdString()};
