@@ -92,6 +92,14 @@ TEST(SubscriptionFetch, RefusesWhatTheProviderAnswersInstead)
             return redirect(302, QByteArray());
         if (request.path == "/to-http")
             return redirect(302, "http://" + host + "/list");
+        if (request.path == "/two-locations") {
+            // Which target a client takes is anyone's guess; none is taken.
+            TestResponse response = redirect(302, "/list");
+            response.headers.append(qMakePair(QByteArray("Location"), QByteArray("/elsewhere")));
+            return response;
+        }
+        if (request.path == "/list")
+            return ok(body);
         if (request.path == "/to-user-info")
             return redirect(307, "https://user:secret@" + host + "/list");
         if (request.path == "/not-utf8")
@@ -110,6 +118,7 @@ TEST(SubscriptionFetch, RefusesWhatTheProviderAnswersInstead)
     } cases[] = {
         {"/no-location", tooManyRedirects},
         {"/to-http", needHttps},
+        {"/two-locations", fetchFailed},
         {"/to-user-info", needHttps},
         {"/missing", "Провайдер вернул HTTP 404."},
         {"/broken", "Провайдер вернул HTTP 500."},

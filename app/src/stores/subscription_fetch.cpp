@@ -8,17 +8,15 @@
 
 #include <keln/text.hpp>
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSslSocket>
 
 #include <exception>
 
 namespace keln {
 namespace {
 
-// Large enough for a fast line, small enough that the cap is checked long
-// before the network thread has buffered much past it.
+// Large enough for a fast line, small enough that the socket never holds
+// much past the cap before it is checked.
 constexpr qint64 readBufferBytes = 256 * 1024;
 
 bool isRedirect(int status)
@@ -55,7 +53,6 @@ QFuture<std::string> SubscriptionFetch::start(std::string_view url, Options opti
 
 SubscriptionFetch::SubscriptionFetch(Options options)
     : _options(std::move(options))
-    , _manager(new QNetworkAccessManager(this))
 {
     _promise.start();
     _phaseTimer.setSingleShot(true);
@@ -67,54 +64,128 @@ SubscriptionFetch::SubscriptionFetch(Options options)
 void SubscriptionFetch::sendRequest()
 {
     ++_requests;
-    QNetworkRequest request(_url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("user-agent", QByteArray::fromStdString(_options.userAgent));
-    request.setRawHeader("cache-control", "no-cache");
-    request.setSslConfiguration(_options.ssl);
-    _reply = _manager->get(request);
-    _reply->setReadBufferSize(readBufferBytes);
+    _response.emplace(std::size_t(maxBytes));
+    _socket = new QSslSocket(this);
+    _socket->setSslConfiguration(_options.ssl);
+    _socket->setReadBufferSize(readBufferBytes);
+    connect(_socket, &QSslSocket::encrypted, this, &SubscriptionFetch::onEncrypted);
+    connect(_socket, &QSslSocket::readyRead, this, &SubscriptionFetch::onReadyRead);
+    connect(_socket, &QSslSocket::disconnected, this, &SubscriptionFetch::onClosed);
+    connect(_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            onClosed();
+        else
+            fail(subscription_messages::fetchFailed); // refused, unreachable, or a certificate not trusted
+    });
     _phase = Phase::connecting;
     _phaseTimer.start(_options.timeouts.connect);
-    connect(_reply, &QNetworkReply::requestSent, this, [this] {
-        if (_phase == Phase::connecting) {
-            _phase = Phase::awaitingHead;
-            _phaseTimer.start(_options.timeouts.head);
+    const int port = _url.port(443);
+    _socket->connectToHostEncrypted(_url.host(QUrl::FullyEncoded), quint16(port));
+}
+
+void SubscriptionFetch::onEncrypted()
+{
+    if (_done || _phase != Phase::connecting)
+        return;
+    QByteArray target = _url.path(QUrl::FullyEncoded).toUtf8();
+    if (target.isEmpty())
+        target = "/";
+    if (_url.hasQuery())
+        target += "?" + _url.query(QUrl::FullyEncoded).toUtf8();
+    // The checked address has no user information, so the authority is host and port.
+    const QByteArray request = "GET " + target + " HTTP/1.1\r\n"
+        + "host: " + _url.authority(QUrl::FullyEncoded).toUtf8() + "\r\n"
+        + "user-agent: " + QByteArray::fromStdString(_options.userAgent) + "\r\n"
+        + "cache-control: no-cache\r\n"
+        + "accept-encoding: identity\r\n"
+        + "connection: close\r\n\r\n";
+    _socket->write(request);
+    _phase = Phase::awaitingHead;
+    _phaseTimer.start(_options.timeouts.head);
+}
+
+void SubscriptionFetch::onReadyRead()
+{
+    if (_done)
+        return;
+    const QByteArray bytes = _socket->readAll();
+    _response->feed(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    onProgress();
+}
+
+void SubscriptionFetch::onClosed()
+{
+    if (_done)
+        return;
+    // Whatever arrived with the close belongs to the response.
+    const QByteArray bytes = _socket->readAll();
+    _response->feed(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    _response->endOfStream();
+    onProgress();
+    if (!_done)
+        fail(subscription_messages::fetchFailed);
+}
+
+void SubscriptionFetch::onProgress()
+{
+    if (_done)
+        return;
+    switch (_response->state()) {
+    case HttpResponseReader::State::malformed:
+        fail(subscription_messages::fetchFailed);
+        return;
+    case HttpResponseReader::State::tooLarge:
+        // A redirect or an error page is refused for what it is, not its size.
+        if (!_response->headRead() || _response->status() == 200) {
+            fail(subscription_messages::responseTooLarge);
+            return;
         }
-    });
-    connect(_reply, &QNetworkReply::metaDataChanged, this, &SubscriptionFetch::onHead);
-    connect(_reply, &QNetworkReply::readyRead, this, &SubscriptionFetch::onReadyRead);
-    connect(_reply, &QNetworkReply::finished, this, &SubscriptionFetch::onFinished);
+        break;
+    default:
+        break;
+    }
+    if (_phase == Phase::awaitingHead && _response->headRead())
+        onHead();
+    if (_done || _phase != Phase::readingBody)
+        return;
+    if (_response->state() != HttpResponseReader::State::complete) {
+        _phaseTimer.start(_options.timeouts.piece);
+        return;
+    }
+    const std::string& body = _response->body();
+    if (!text::isValidUtf8(body)) {
+        fail(subscription_messages::fetchFailed);
+        return;
+    }
+    succeed(body);
 }
 
 void SubscriptionFetch::onHead()
 {
-    if (_done || (_phase != Phase::connecting && _phase != Phase::awaitingHead))
-        return;
-    const QVariant status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return;
-    const int code = status.toInt();
+    const int code = _response->status();
     if (isRedirect(code)) {
         followRedirect();
     } else if (code != 200) {
         fail(std::string(subscription_messages::providerHttpPrefix) + std::to_string(code) + ".");
     } else {
         _phase = Phase::readingBody;
-        _phaseTimer.start(_options.timeouts.piece);
     }
 }
 
 void SubscriptionFetch::followRedirect()
 {
-    if (!_reply->hasRawHeader("location")) {
+    const auto locations = _response->values("location");
+    if (locations.empty()) {
         fail(subscription_messages::tooManyRedirects);
         return;
     }
-    // Of repeated location lines Qt keeps the last; it is checked like any.
-    const QByteArray location = _reply->rawHeader("location");
+    // Several targets: which one the provider meant is anyone's guess.
+    if (locations.size() > 1) {
+        fail(subscription_messages::fetchFailed);
+        return;
+    }
     try {
-        const QUrl target = _url.resolved(QUrl::fromEncoded(location));
+        const QUrl target = _url.resolved(QUrl::fromEncoded(QByteArray::fromStdString(locations.front())));
         _url = SubscriptionAddress::checked(target.toString(QUrl::FullyEncoded).toStdString());
     } catch (const ConfigParseException& e) {
         fail(e.message());
@@ -124,96 +195,31 @@ void SubscriptionFetch::followRedirect()
         fail(subscription_messages::tooManyRedirects);
         return;
     }
-    _phase = Phase::draining;
-    if (_reply->isFinished()) {
-        dropReply();
-        sendRequest();
-        return;
-    }
-    _reply->readAll();
-    _phaseTimer.start(_options.timeouts.drain);
-}
-
-void SubscriptionFetch::onReadyRead()
-{
-    if (_done)
-        return;
-    if (_phase == Phase::draining) {
-        _reply->readAll();
-        return;
-    }
-    if (_phase != Phase::readingBody)
-        return;
-    _body += _reply->readAll();
-    if (_body.size() > maxBytes) {
-        fail(subscription_messages::responseTooLarge);
-        return;
-    }
-    _phaseTimer.start(_options.timeouts.piece);
-}
-
-void SubscriptionFetch::onFinished()
-{
-    if (_done)
-        return;
-    QNetworkReply* const reply = _reply;
-    if (_phase == Phase::connecting || _phase == Phase::awaitingHead) {
-        // The head may arrive together with the end of a short response.
-        onHead();
-        if (_done || _reply != reply)
-            return;
-        if (_phase == Phase::connecting || _phase == Phase::awaitingHead) {
-            fail(subscription_messages::fetchFailed);
-            return;
-        }
-    }
-    if (_phase == Phase::draining) {
-        dropReply();
-        sendRequest();
-        return;
-    }
-    onReadyRead();
-    if (_done)
-        return;
-    if (_reply->error() != QNetworkReply::NoError) {
-        fail(subscription_messages::fetchFailed);
-        return;
-    }
-    const std::string_view bytes(_body.constData(), std::size_t(_body.size()));
-    if (!text::isValidUtf8(bytes)) {
-        fail(subscription_messages::fetchFailed);
-        return;
-    }
-    succeed(std::string(bytes));
+    // Every request has its own connection, so the redirect's body is never read.
+    dropSocket();
+    sendRequest();
 }
 
 void SubscriptionFetch::onPhaseTimeout()
 {
-    if (_done)
-        return;
-    if (_phase == Phase::draining) {
-        // The redirect's body is not worth waiting for any longer.
-        dropReply();
-        sendRequest();
-        return;
-    }
-    fail(subscription_messages::fetchFailed);
+    if (!_done)
+        fail(subscription_messages::fetchFailed);
 }
 
-void SubscriptionFetch::dropReply()
+void SubscriptionFetch::dropSocket()
 {
-    if (_reply == nullptr)
+    if (_socket == nullptr)
         return;
-    disconnect(_reply, nullptr, this, nullptr);
-    // Aborting inside one of the reply's own signals confuses Qt's error
-    // bookkeeping; one turn of the loop later it is clean.
+    disconnect(_socket, nullptr, this, nullptr);
+    // Closing inside one of the socket's own signals is left to the next turn
+    // of the loop, when the socket is no longer on the stack.
     QMetaObject::invokeMethod(
-        _reply, [reply = _reply] {
-            reply->abort();
-            reply->deleteLater();
+        _socket, [socket = _socket] {
+            socket->abort();
+            socket->deleteLater();
         },
         Qt::QueuedConnection);
-    _reply = nullptr;
+    _socket = nullptr;
 }
 
 void SubscriptionFetch::succeed(std::string text)
@@ -233,8 +239,7 @@ void SubscriptionFetch::finish()
     _done = true;
     _phaseTimer.stop();
     _overallTimer.stop();
-    dropReply();
-    _manager->clearConnectionCache();
+    dropSocket();
     _promise.finish();
     deleteLater();
 }

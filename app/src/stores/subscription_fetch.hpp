@@ -1,5 +1,6 @@
 #pragma once
-#include <QByteArray>
+#include "stores/http_response_reader.hpp"
+
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
@@ -8,18 +9,20 @@
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QSslSocket;
 
 namespace keln {
 
-// One download of a subscription list: its own short-lived HTTP client,
+// One download of a subscription list over its own connection per request:
 // redirects followed by hand and re-checked, a time limit on every phase and
-// a byte cap enforced while reading.
+// a byte cap enforced while reading. The response is read by our own reader
+// because a redirect naming several targets must be refused, and Qt's client
+// keeps only the last.
 class SubscriptionFetch : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +33,6 @@ public:
         std::chrono::milliseconds connect{12'000}; // until the request is on the wire
         std::chrono::milliseconds head{15'000};    // until the response head
         std::chrono::milliseconds piece{15'000};   // between two pieces of the body
-        std::chrono::milliseconds drain{5'000};    // for the body of a redirect
         // A peer that keeps dripping just under the piece limit must not hold
         // a refresh for hours.
         std::chrono::milliseconds overall{120'000};
@@ -52,29 +54,30 @@ public:
     static QFuture<std::string> start(std::string_view url, Options options);
 
 private:
-    enum class Phase { connecting, awaitingHead, draining, readingBody };
+    enum class Phase { connecting, awaitingHead, readingBody };
 
     explicit SubscriptionFetch(Options options);
     void sendRequest();
-    void onHead();
+    void onEncrypted();
     void onReadyRead();
-    void onFinished();
+    void onClosed();
+    void onHead();
+    void onProgress();
     void onPhaseTimeout();
     void followRedirect();
-    void dropReply();
+    void dropSocket();
     void succeed(std::string text);
     void fail(std::string_view message);
     void finish();
 
     Options _options;
     QPromise<std::string> _promise;
-    QNetworkAccessManager* _manager;
-    QNetworkReply* _reply = nullptr;
+    QSslSocket* _socket = nullptr;
+    std::optional<HttpResponseReader> _response;
     QTimer _phaseTimer;
     QTimer _overallTimer;
     Phase _phase = Phase::connecting;
     QUrl _url;
-    QByteArray _body;
     int _requests = 0;
     bool _done = false;
 };
