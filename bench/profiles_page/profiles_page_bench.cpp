@@ -4,13 +4,14 @@
 // The page's process then sends a minute of the connected state's ticks and
 // counts how often the list model was rebuilt (it must stay at zero).
 //   profiles_page_bench [STARTS]
+#include "core/await_future.hpp"
 #include "soft/soft_profiles_model.hpp"
 #include "state/app_state.hpp"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlEngine>
@@ -30,19 +31,6 @@ namespace {
 
 constexpr int locationCount = 5000;
 constexpr int ticksPerMinute = 60;
-
-template <typename T>
-T await(QFuture<T> future)
-{
-    QFutureWatcher<T> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<T>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
 
 double residentMb()
 {
@@ -87,7 +75,7 @@ bool showScene(QQuickView& view, const QUrl& scene)
 int page()
 {
     AppState state;
-    await(state.loadStores());
+    awaitFuture(state.loadStores());
     state.setProfileCategory(2);
     SoftProfilesModel model(state);
     if (model.list().rowCount() != locationCount) {
@@ -152,8 +140,8 @@ int drive(int starts)
     qputenv("XDG_DATA_HOME", dataHome.path().toUtf8());
     {
         AppState state;
-        await(state.loadStores());
-        await(state.importHubText(links(), QString()));
+        awaitFuture(state.loadStores());
+        awaitFuture(state.importHubText(links(), QString()));
         state.dispose();
     }
     Figures pageFigures, plainFigures;

@@ -4,11 +4,10 @@
 #include "usage_error.hpp"
 
 #include <deployment/deployment.hpp>
+#include <core/await_future.hpp>
 #include <engine/tunnel_health.hpp>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QFutureWatcher>
 
 #include <memory>
 #include <ostream>
@@ -36,17 +35,10 @@ int health(const std::vector<std::string>& args, CtlIo& io)
     auto result = check.check(never, [&](int probe, const QString& outcome) {
         io.out << urls.at(std::size_t(probe)) << ": " << outcome.toStdString() << '\n';
     }, 10s);
-    if (!result.isFinished()) {
-        QFutureWatcher<bool> watcher;
-        QEventLoop loop;
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(result);
-        if (!result.isFinished())
-            loop.exec();
-    }
+    const bool healthy = awaitFuture(result);
     // Closed connections are released by deferred deletion.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (result.result()) {
+    if (healthy) {
         io.out << "healthy\n";
         return exitOk;
     }

@@ -5,6 +5,7 @@
 #include "usage_error.hpp"
 
 #include <core/app_paths.hpp>
+#include <core/await_future.hpp>
 #include <shell/desktop_links.hpp>
 #include <core/store_file.hpp>
 #include <shell/instance_lock.hpp>
@@ -16,8 +17,6 @@
 #include <stores/config_store.hpp>
 #include <stores/session_log.hpp>
 
-#include <QEventLoop>
-#include <QFutureWatcher>
 
 #include <filesystem>
 #include <ostream>
@@ -45,21 +44,6 @@ void holdInstanceLock()
         throw InputError(windowRunning);
     if (lock.outcome == InstanceLock::Outcome::failed)
         throw InputError(dataFolderUnusable);
-}
-
-template <typename T>
-T awaitResult(QFuture<T> future)
-{
-    QFutureWatcher<T> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
 }
 
 int runImport(const std::vector<std::string>& args, CtlIo& io)
@@ -94,8 +78,8 @@ int runImport(const std::vector<std::string>& args, CtlIo& io)
 
     holdInstanceLock();
     AppState state;
-    awaitResult(state.loadStores());
-    const QString notice = awaitResult(ImportFlow::run(state, picked.text, picked.name));
+    awaitFuture(state.loadStores());
+    const QString notice = awaitFuture(ImportFlow::run(state, picked.text, picked.name));
     state.dispose();
     io.out << notice.toStdString() << '\n';
     return exitOk;

@@ -1,10 +1,9 @@
 #include "subscription_download.hpp"
 
+#include <core/await_future.hpp>
 #include <stores/subscription_fetch.hpp>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QFutureWatcher>
 
 #include <memory>
 
@@ -21,14 +20,7 @@ std::string downloadSubscription(const std::string& url, const std::string& caFi
     }
     auto options = SubscriptionFetch::defaultOptions(caFile.empty() ? std::vector<std::string>{}
                                                                     : std::vector<std::string>{caFile});
-    QFuture<std::string> future = SubscriptionFetch::start(url, std::move(options));
-    QFutureWatcher<std::string> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    if (!future.isFinished())
-        loop.exec();
-    return future.result();
+    return awaitFuture(SubscriptionFetch::start(url, std::move(options)));
 }
 
 } // namespace keln::ctl
