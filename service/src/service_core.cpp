@@ -7,7 +7,7 @@
 namespace keln::service {
 
 ServiceCore::ServiceCore(OsServices& os, bool trustAnyClient)
-    : _os(os), _log(*os.dataFolder, os.paths, *os.clock),
+    : _log(*os.dataFolder, os.paths, *os.clock),
       _engines(_state, os.paths, *os.dataFolder, *os.processes, *os.files, *os.wireguard),
       _killSwitch(_state, *os.firewall, *os.dataFolder, _log, *os.clock),
       _status(_state, _engines, *os.wireguard, *os.counters, _killSwitch, *os.clock),

@@ -35,7 +35,6 @@ public:
     ServiceState& state() { return _state; }
 
 private:
-    OsServices& _os;
     ServiceState _state;
     ServiceLog _log;
     EngineLauncher _engines;
