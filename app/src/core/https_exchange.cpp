@@ -168,10 +168,10 @@ void HttpsExchange::finish()
         QMetaObject::invokeMethod(
             this, [this] {
                 _reply->abort();
-                _manager->clearConnectionCache();
                 deleteLater();
             },
             Qt::QueuedConnection);
+        _manager->clearConnectionCache();
     } else {
         deleteLater();
     }
