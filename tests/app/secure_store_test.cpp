@@ -25,15 +25,25 @@ protected:
     {
 #ifndef _WIN32
         // The Linux key lives under the user's configuration folder.
-        static const std::string home = [] {
-            auto dir = std::filesystem::temp_directory_path() / ("keln-secure-" + std::to_string(::getpid()));
-            std::filesystem::remove_all(dir);
-            std::filesystem::create_directories(dir);
-            return dir.string();
-        }();
-        ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        std::filesystem::remove_all(configHome());
+        std::filesystem::create_directories(configHome());
+        ::setenv("XDG_CONFIG_HOME", configHome().c_str(), 1);
 #endif
     }
+
+    static void TearDownTestSuite()
+    {
+#ifndef _WIN32
+        std::filesystem::remove_all(configHome());
+#endif
+    }
+
+#ifndef _WIN32
+    static std::string configHome()
+    {
+        return (std::filesystem::temp_directory_path() / ("keln-secure-" + std::to_string(::getpid()))).string();
+    }
+#endif
 };
 
 std::string failureOf(const std::string& value)
