@@ -4,7 +4,10 @@
 #include "profile_commands.hpp"
 #include "subscription_commands.hpp"
 #ifdef KELN_CTL_APP_COMMANDS
+#include "account_commands.hpp"
 #include "health_commands.hpp"
+#include "secure_commands.hpp"
+#include "update_commands.hpp"
 #include "service_commands.hpp"
 #include "store_commands.hpp"
 #include "up_command.hpp"
@@ -22,6 +25,9 @@ void registerCommands(CommandLine& commandLine)
     addServiceCommands(commandLine);
     addUpCommand(commandLine);
     addStoreCommands(commandLine);
+    addSecureCommands(commandLine);
+    addUpdateCommands(commandLine);
+    addAccountCommands(commandLine);
 #endif
 }
 

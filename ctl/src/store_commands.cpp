@@ -1,14 +1,10 @@
 #include "store_commands.hpp"
 
+#include "app_command_support.hpp"
 #include "event_loop_application.hpp"
 #include "input_text.hpp"
 #include "usage_error.hpp"
 
-#include <core/app_paths.hpp>
-#include <core/await_future.hpp>
-#include <shell/desktop_links.hpp>
-#include <core/store_file.hpp>
-#include <shell/instance_lock.hpp>
 #include <flows/history_line.hpp>
 #include <flows/import_flow.hpp>
 #include <flows/report_redaction.hpp>
@@ -17,34 +13,14 @@
 #include <stores/config_store.hpp>
 #include <stores/session_log.hpp>
 
-
 #include <filesystem>
 #include <ostream>
 
 namespace keln::ctl {
 namespace {
 
-constexpr const char* windowRunning = "Закройте KELN VPN и повторите команду.";
-constexpr const char* dataFolderUnusable = "Папка данных KELN VPN недоступна.";
 // A report is a few dozen lines; more is not a report.
 constexpr InputLimit reportLimit{16 * 1024 * 1024, "Входные данные больше 16 МиБ — это не отчёт"};
-
-// The window's own lock, held until the program ends, so that the window
-// and a command never write the same files at once.
-void holdInstanceLock()
-{
-    try {
-        StoreFile::ensureDir(AppPaths::dataDir());
-    } catch (const std::exception&) {
-        throw InputError(dataFolderUnusable);
-    }
-    const InstanceLock lock
-        = InstanceLock::claim(AppPaths::data(QLatin1String(DesktopLinks::lockFileName)).toStdU16String());
-    if (lock.outcome == InstanceLock::Outcome::heldElsewhere)
-        throw InputError(windowRunning);
-    if (lock.outcome == InstanceLock::Outcome::failed)
-        throw InputError(dataFolderUnusable);
-}
 
 int runImport(const std::vector<std::string>& args, CtlIo& io)
 {

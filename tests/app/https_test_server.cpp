@@ -4,7 +4,10 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QEventLoop>
 #include <QTimer>
+
+#include <utility>
 
 #include <stdexcept>
 
@@ -57,6 +60,11 @@ void HttpsTestServer::onConnection()
 {
     while (auto* socket = qobject_cast<QSslSocket*>(_server.nextPendingConnection())) {
         socket->setParent(this);
+        ++_open;
+        connect(socket, &QObject::destroyed, this, [this] {
+            if (--_open == 0 && _closeWaiter != nullptr)
+                _closeWaiter->quit();
+        });
         connect(socket, &QSslSocket::readyRead, this, [this, socket] { onData(socket); });
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         if (socket->bytesAvailable() > 0)
@@ -72,8 +80,6 @@ void HttpsTestServer::onData(QSslSocket* socket)
         socket->setProperty("buffer", buffer);
         return;
     }
-    socket->setProperty("buffer", QByteArray());
-    disconnect(socket, &QSslSocket::readyRead, this, nullptr);
     const QList<QByteArray> lines = buffer.left(end).split('\n');
     TestRequest request;
     const QList<QByteArray> start = lines.value(0).trimmed().split(' ');
@@ -84,10 +90,63 @@ void HttpsTestServer::onData(QSslSocket* socket)
         if (colon > 0)
             request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
     }
+    const qsizetype length = request.headers.count("content-length") != 0
+        ? request.headers["content-length"].toLongLong()
+        : 0;
+    if (buffer.size() - (end + 4) < length) {
+        socket->setProperty("buffer", buffer);
+        return;
+    }
+    socket->setProperty("buffer", QByteArray());
+    disconnect(socket, &QSslSocket::readyRead, this, nullptr);
+    request.body = buffer.mid(end + 4, length);
     _requests.append(request);
+    if (_requestWaiter != nullptr && _requests.size() >= _awaitedRequests)
+        _requestWaiter->quit();
     const TestResponse response = _handler(request);
-    if (response.status != 0)
+    if (response.held)
+        _held.append(qMakePair(QPointer<QSslSocket>(socket), response));
+    else if (response.status != 0)
         respond(socket, response);
+}
+
+void HttpsTestServer::release()
+{
+    const auto held = std::exchange(_held, {});
+    for (const auto& [socket, response] : held)
+        if (socket)
+            respond(socket, response);
+}
+
+bool HttpsTestServer::awaitAllClosed(std::chrono::milliseconds limit)
+{
+    if (_open == 0)
+        return true;
+    QEventLoop loop;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(limit);
+    _closeWaiter = &loop;
+    loop.exec();
+    _closeWaiter = nullptr;
+    return _open == 0;
+}
+
+bool HttpsTestServer::awaitRequests(qsizetype count, std::chrono::milliseconds limit)
+{
+    if (_requests.size() >= count)
+        return true;
+    QEventLoop loop;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(limit);
+    _requestWaiter = &loop;
+    _awaitedRequests = count;
+    loop.exec();
+    _requestWaiter = nullptr;
+    return _requests.size() >= count;
 }
 
 void HttpsTestServer::respond(QSslSocket* socket, const TestResponse& response)
@@ -96,7 +155,7 @@ void HttpsTestServer::respond(QSslSocket* socket, const TestResponse& response)
     bool hasLength = false;
     for (const auto& [name, value] : response.headers) {
         head += name + ": " + value + "\r\n";
-        hasLength = hasLength || name.toLower() == "content-length";
+        hasLength = hasLength || name.toLower() == "content-length" || name.toLower() == "transfer-encoding";
     }
     if (!hasLength)
         head += "content-length: " + QByteArray::number(response.body.size()) + "\r\n";

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSslServer>
 #include <QString>
 
@@ -10,6 +11,7 @@
 #include <functional>
 #include <map>
 
+class QEventLoop;
 class QSslSocket;
 
 struct TestResponse {
@@ -20,12 +22,15 @@ struct TestResponse {
     // When set, the body goes out `dripBytes` at a time at this interval.
     std::chrono::milliseconds dripInterval{0};
     int dripBytes = 1;
+    // Kept until `release()`, then sent as it is.
+    bool held = false;
 };
 
 struct TestRequest {
     QByteArray method;
     QByteArray path;
     std::map<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
 };
 
 // A small HTTPS/1.1 server on 127.0.0.1 for tests: one request per
@@ -39,6 +44,14 @@ public:
     QString url(const QByteArray& path) const;
     quint16 port() const { return _server.serverPort(); }
     const QList<TestRequest>& requests() const { return _requests; }
+    // Sends the held responses, in the order their requests came.
+    void release();
+    // Runs the event loop until no client connection is open; false when
+    // that takes longer than `limit`.
+    bool awaitAllClosed(std::chrono::milliseconds limit = std::chrono::seconds(30));
+    // Runs the event loop until `count` requests have come; false when that
+    // takes longer than `limit`.
+    bool awaitRequests(qsizetype count, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 private:
     void onConnection();
@@ -48,4 +61,9 @@ private:
     QSslServer _server;
     Handler _handler;
     QList<TestRequest> _requests;
+    QList<QPair<QPointer<QSslSocket>, TestResponse>> _held;
+    int _open = 0;
+    QEventLoop* _closeWaiter = nullptr;
+    QEventLoop* _requestWaiter = nullptr;
+    qsizetype _awaitedRequests = 0;
 };

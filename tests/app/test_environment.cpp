@@ -25,8 +25,10 @@ public:
         QFile file(deploymentFile);
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write deployment.json");
-        file.write(R"({"caCertificates":[")" + certificates->caFile().toUtf8()
-                   + R"("]})");
+        // The maker's servers on a closed local port unless a test starts its
+        // own: nothing reaches the real ones.
+        file.write(R"({"apiOrigin":"https://127.0.0.1:9","siteOrigin":"https://127.0.0.1:9","caCertificates":[")"
+                   + certificates->caFile().toUtf8() + R"("]})");
         file.close();
         qputenv("KELN_DEPLOYMENT", deploymentFile.toLocal8Bit());
     }

@@ -24,6 +24,9 @@ TEST(Deployment, RejectsWhatWouldSilentlyFallBackToProduction)
     for (const char* bad : {
              "", "[]", "{", R"({"apiorigin":"https://x"})", R"({"apiOrigin":5})",
              R"({"healthUrls":"https://x"})", R"({"whitelistHosts":["a",1]})",
+             R"({"apiOrigin":"http://127.0.0.1"})", R"({"apiOrigin":"https://"})",
+             R"({"siteOrigin":"https://x/path"})", R"({"siteOrigin":"https://u@x"})",
+             R"({"siteOrigin":"https://x?q"})",
          })
         EXPECT_THROW(Deployment::fromJson(bad), DeploymentError) << bad;
 }

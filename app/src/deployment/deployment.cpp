@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -31,6 +32,20 @@ void readList(const nlohmann::json& value, const std::string& key, std::vector<s
     out = std::move(items);
 }
 
+// An origin the trust checks compare with: "https://" and a host with an
+// optional port, nothing else.
+void readOrigin(const nlohmann::json& value, const std::string& key, std::string& out)
+{
+    std::string text;
+    readText(value, key, text);
+    constexpr std::string_view scheme = "https://";
+    const std::string_view authority = std::string_view(text).substr(std::min(text.size(), scheme.size()));
+    if (text.rfind(scheme, 0) != 0 || authority.empty() || authority.front() == ':'
+        || authority.find_first_of("/?#@\\ ") != std::string_view::npos)
+        throw DeploymentError("deployment key '" + key + "' must be an https origin");
+    out = std::move(text);
+}
+
 } // namespace
 
 Deployment Deployment::fromJson(std::string_view json)
@@ -40,8 +55,8 @@ Deployment Deployment::fromJson(std::string_view json)
         throw DeploymentError("deployment file is not a JSON object");
     Deployment d;
     for (const auto& [key, value] : root.items()) {
-        if (key == "apiOrigin") readText(value, key, d.apiOrigin);
-        else if (key == "siteOrigin") readText(value, key, d.siteOrigin);
+        if (key == "apiOrigin") readOrigin(value, key, d.apiOrigin);
+        else if (key == "siteOrigin") readOrigin(value, key, d.siteOrigin);
         else if (key == "healthUrls") readList(value, key, d.healthUrls);
         else if (key == "publicIpUrls") readList(value, key, d.publicIpUrls);
         else if (key == "whitelistHosts") readList(value, key, d.whitelistHosts);

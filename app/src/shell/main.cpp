@@ -5,6 +5,7 @@
 #include "shell/desktop_links.hpp"
 #include "shell/instance_wakeup.hpp"
 #include "shell/launch_at_startup.hpp"
+#include "shell/system_actions.hpp"
 #include "shell/window_behaviour.hpp"
 #include "shell/window_size.hpp"
 #include "soft/soft_app_root.hpp"
@@ -73,7 +74,9 @@ std::optional<int> main(const QStringList& arguments, host::WindowManager& windo
         window.focus();
     });
 
-    SoftAppRoot* root = launchSoftApp(window);
+    SoftAppRoot* root = launchSoftApp(window, AccountState::Parts::withDefaults(
+                                                  [] { return DesktopLinks::take(); },
+                                                  [](const QString& address) { return SystemActions::openUrl(address); }));
     if (!root)
         return 1;
     auto* behaviour = new WindowBehaviour(window, tray, root->appState(), root);

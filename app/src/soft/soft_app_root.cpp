@@ -24,10 +24,13 @@ bool systemIsDark()
 
 } // namespace
 
-SoftAppRoot::SoftAppRoot(QObject* parent)
+SoftAppRoot::SoftAppRoot(QObject* parent) : SoftAppRoot(AccountState::Parts::withDefaults({}, {}), parent) {}
+
+SoftAppRoot::SoftAppRoot(AccountState::Parts account, QObject* parent)
     : QObject(parent)
     , _preferences(std::make_unique<SoftPreferences>())
     , _appState(std::make_unique<AppState>())
+    , _accountState(std::make_unique<AccountState>(std::move(account)))
     , _home(std::make_unique<SoftHomeModel>(*_appState))
     , _import(std::make_unique<SoftImportModel>(*_appState))
     , _profiles(std::make_unique<SoftProfilesModel>(*_appState))
@@ -41,7 +44,12 @@ SoftAppRoot::SoftAppRoot(QObject* parent)
         _preferences->load();
         return QtFuture::makeReadyFuture();
     });
-    _steps->add(QStringLiteral("application state"), [this] { return _appState->initialize(); });
+    _steps->add(QStringLiteral("application state"), [this] {
+        // The account session starts once the application state has loaded;
+        // start-up never waits for the maker's server.
+        return _appState->initialize().then(this, [this] { _accountState->restore(); });
+    });
+    _accountState->bindCatalogue(_appState.get());
 
     connect(_preferences.get(), &SoftPreferences::changed, this, &SoftAppRoot::changed);
     connect(_steps, &StartupSteps::changed, this, [this] {
@@ -52,11 +60,14 @@ SoftAppRoot::SoftAppRoot(QObject* parent)
     });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         _appState->setForeground(state == Qt::ApplicationActive);
+        if (state == Qt::ApplicationActive && _loaded)
+            _accountState->resume();
     });
 }
 
 SoftAppRoot::~SoftAppRoot()
 {
+    _accountState->dispose();
     _appState->dispose();
 }
 

@@ -3,6 +3,8 @@
 // the screens whether to show the start screen or the shell.
 #include "core/soft_preferences.hpp"
 #include "core/startup_steps.hpp"
+#include "state/account_state.hpp"
+#include "state/app_state.hpp"
 
 #include <QObject>
 
@@ -10,7 +12,6 @@
 
 namespace keln {
 
-class AppState;
 class SoftHomeModel;
 class SoftImportModel;
 class SoftProfilesModel;
@@ -37,6 +38,8 @@ class SoftAppRoot : public QObject {
 
 public:
     explicit SoftAppRoot(QObject* parent = nullptr);
+    // `account` brings the desktop link inbox and the browser.
+    SoftAppRoot(AccountState::Parts account, QObject* parent);
     ~SoftAppRoot() override;
 
     bool loaded() const { return _loaded; }
@@ -46,6 +49,7 @@ public:
     bool reduceMotion() const { return _preferences->reduceMotion(); }
 
     AppState& appState() { return *_appState; }
+    AccountState& accountState() { return *_accountState; }
     SoftPreferences& preferences() { return *_preferences; }
     QObject* appStateObject() const;
     QObject* homeObject() const;
@@ -67,6 +71,8 @@ signals:
 private:
     std::unique_ptr<SoftPreferences> _preferences;
     std::unique_ptr<AppState> _appState;
+    // After the application state, which receives its catalogue.
+    std::unique_ptr<AccountState> _accountState;
     std::unique_ptr<SoftHomeModel> _home;
     std::unique_ptr<SoftImportModel> _import;
     std::unique_ptr<SoftProfilesModel> _profiles;

@@ -9,7 +9,7 @@
 
 namespace keln {
 
-SoftAppRoot* launchSoftApp(host::WindowManager& window)
+SoftAppRoot* launchSoftApp(host::WindowManager& window, AccountState::Parts account)
 {
     auto* view = qobject_cast<QQuickView*>(window.window());
     if (!view)
@@ -18,7 +18,7 @@ SoftAppRoot* launchSoftApp(host::WindowManager& window)
     // which this Qt does not search by itself.
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     // Owned by the window manager, which outlives the scene that binds to it.
-    auto* root = new SoftAppRoot(&window);
+    auto* root = new SoftAppRoot(std::move(account), &window);
     view->setInitialProperties({{QStringLiteral("root"), QVariant::fromValue<QObject*>(root)}});
     view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Keln/Soft/SoftApp.qml")));
     if (view->status() != QQuickView::Ready) {

@@ -46,7 +46,11 @@ bool sendsOverTcp(const TunnelProfile& profile)
 AppState::AppState(QObject* parent) : AppState(Parts{}, parent) {}
 
 AppState::AppState(Parts parts, QObject* parent)
-    : QObject(parent), _parts(std::move(parts)), _engine(new VpnEngine(_parts.engine, this)), _catalogChain(this)
+    : QObject(parent)
+    , _parts(std::move(parts))
+    , _engine(new VpnEngine(_parts.engine, this))
+    , _updates(new UpdateService(_parts.updates, this))
+    , _catalogChain(this)
 {
     _clock.start();
     QObject::connect(_engine, &VpnEngine::changed, this, &AppState::_onEngineChanged);
@@ -74,6 +78,9 @@ QFuture<void> AppState::_initialize()
     _notify();
 
     _pushKillSwitchState();
+    // Silent and not awaited: start-up never waits for the update server.
+    if (_autoCheckUpdates)
+        _updates->check(true);
     refreshPublicIp();
     measureLatency();
     if (_autoConnect)

@@ -14,6 +14,7 @@
 #include "deployment/deployment.hpp"
 #include "documents/routing_options.hpp"
 #include "engine/vpn_engine.hpp"
+#include "update/update_service.hpp"
 #include "netcheck/traffic_meter.hpp"
 #include "netcheck/tunnel_stats.hpp"
 #include "profiles/profile_import_result.hpp"
@@ -115,6 +116,7 @@ public:
     struct Parts {
         VpnEngine::Parts engine;
         Timing timing;
+        UpdateService::Options updates = UpdateService::Options::fromDeployment();
     };
 
     explicit AppState(QObject* parent = nullptr);
@@ -175,6 +177,7 @@ public:
 
     // --- typed views ----------------------------------------------------
     VpnEngine& engine() { return *_engine; }
+    UpdateService& updates() { return *_updates; }
     const VpnEngine& engine() const { return *_engine; }
     bool initialized() const { return _initialized; }
     bool disposed() const { return _disposed; }
@@ -273,6 +276,7 @@ private:
 
     Parts _parts;
     VpnEngine* _engine;
+    UpdateService* _updates;
     std::shared_ptr<SettingsStore> _settings;
     bool _disposed = false;
     bool _initialized = false;

@@ -1,0 +1,78 @@
+#include "account/account.hpp"
+
+#include "core/format_exception.hpp"
+
+#include <keln/text.hpp>
+
+namespace keln {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const Json* member(const Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+std::optional<std::string> optionalText(const Json* value)
+{
+    if (value == nullptr)
+        return std::nullopt;
+    if (!value->is_string())
+        throw FormatException("account field is not a string");
+    return value->get<std::string>();
+}
+
+// The value's text form: the string itself, a number as JSON writes it.
+std::string textForm(const Json* value)
+{
+    if (value == nullptr)
+        return {};
+    return value->is_string() ? value->get<std::string>() : value->dump();
+}
+
+Json nullable(const std::optional<std::string>& value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+} // namespace
+
+Account Account::fromJson(const Json& json)
+{
+    if (!json.is_object())
+        throw FormatException("account is not an object");
+    Account account;
+    const Json* userId = member(json, "userId");
+    account.userId = textForm(userId != nullptr ? userId : member(json, "id"));
+    account.kelnId = optionalText(member(json, "kelnId"));
+    account.email = optionalText(member(json, "email"));
+    const Json* name = member(json, "name");
+    account.name = optionalText(name != nullptr ? name : member(json, "firstName"));
+    return account;
+}
+
+Json Account::toJson() const
+{
+    Json json;
+    json["userId"] = userId;
+    json["kelnId"] = nullable(kelnId);
+    json["email"] = nullable(email);
+    json["name"] = nullable(name);
+    return json;
+}
+
+std::string Account::displayName() const
+{
+    for (const auto& candidate : {name, email}) {
+        if (candidate) {
+            const auto trimmed = text::trim(*candidate);
+            if (!trimmed.empty())
+                return std::string(trimmed);
+        }
+    }
+    return kelnId ? *kelnId : userId;
+}
+
+} // namespace keln

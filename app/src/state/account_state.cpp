@@ -1,0 +1,516 @@
+#include "state/account_state.hpp"
+
+#include "account/account_messages.hpp"
+#include "core/format_exception.hpp"
+#include "core/future_coroutine.hpp"
+#include "core/json_number.hpp"
+#include "deployment/deployment.hpp"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace keln {
+namespace {
+
+using Json = nlohmann::json;
+namespace m = account_messages;
+
+constexpr int maxLinkLength = 2048;
+// Flow identifiers are opaque to us; a bound keeps a hostile reply from
+// filling the secure store.
+constexpr std::size_t maxFlowTextLength = 512;
+
+// A member that must be a non-empty string of bounded length.
+std::string flowText(const Json& reply, const char* key)
+{
+    const auto value = reply.find(key);
+    if (value == reply.end() || !value->is_string() || value->get<std::string>().empty()
+        || value->get<std::string>().size() > maxFlowTextLength)
+        throw FormatException("Invalid sign-in flow");
+    return value->get<std::string>();
+}
+
+std::string textForm(const Json& value)
+{
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+const Json& objectMember(const Json& reply, const char* key)
+{
+    const auto value = reply.find(key);
+    if (value == reply.end() || !value->is_object())
+        throw FormatException("reply member is not an object");
+    return *value;
+}
+
+std::optional<std::string> catalogueUrl(const Json& reply, const TrustedOrigin& api)
+{
+    const auto value = reply.find("subscriptionUrl");
+    if (value == reply.end() || value->is_null())
+        return std::nullopt;
+    const std::string text = textForm(*value);
+    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+    static const QRegularExpression path(QStringLiteral("^/api/vpn/subscriptions/[A-Za-z0-9_-]{48}$"));
+    if (!api.admits(url) || !path.match(url.path()).hasMatch())
+        throw FormatException("Invalid catalogue URL");
+    return text;
+}
+
+qint64 expiresOf(const Json& flow)
+{
+    const auto value = flow.find("expires");
+    return value != flow.end() && value->is_number() ? saturatingInteger<qint64>(*value) : 0;
+}
+
+} // namespace
+
+AccountState::Parts AccountState::Parts::withDefaults(std::function<std::optional<QString>()> takeLink,
+                                                      std::function<bool(const QString&)> openUrl)
+{
+    return {MobileSession::Endpoint::fromDeployment(), TrustedOrigin(Deployment::current().siteOrigin),
+            std::move(takeLink), std::move(openUrl), [] { return QDateTime::currentMSecsSinceEpoch(); },
+            [] { return QSysInfo::machineHostName(); }, Timing{}};
+}
+
+AccountState::AccountState(Parts parts, QObject* parent)
+    : QObject(parent), _parts(std::move(parts)), _store(_values), _catalogueChain(this)
+{
+    _authTimer.setSingleShot(true);
+    connect(&_authTimer, &QTimer::timeout, this, [this] {
+        cancelSignIn();
+        emit signInEnded();
+    });
+    connect(&_refreshTimer, &QTimer::timeout, this, [this] {
+        if (_stage == AccountStage::signedIn)
+            refresh();
+    });
+    connect(&_inboxTimer, &QTimer::timeout, this, [this] {
+        if (_busy)
+            _takeInboxLink();
+    });
+}
+
+AccountState::~AccountState() { dispose(); }
+
+void AccountState::dispose()
+{
+    _disposed = true;
+    _authTimer.stop();
+    _refreshTimer.stop();
+    _inboxTimer.stop();
+}
+
+void AccountState::_emit()
+{
+    if (!_disposed)
+        emit changed();
+}
+
+QString AccountState::deviceName() const
+{
+    QString name;
+    for (const QChar c : _parts.hostName()) {
+        const char16_t u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '.'
+            || u == '-')
+            name += c;
+    }
+    const QString full = name.isEmpty() ? QStringLiteral("Windows") : QStringLiteral("Windows \u00b7 ") + name;
+    return full.left(80);
+}
+
+std::string AccountState::_describe(std::exception_ptr failure) const
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const VpnApiError& e) {
+        return e.what();
+    } catch (...) {
+        return std::string(m::noConnection);
+    }
+}
+
+QFuture<Json> AccountState::_send(QByteArray method, std::string path, std::optional<Json> body,
+                                  std::optional<std::string> token)
+{
+    return MobileSession::send(_parts.api, std::move(method), std::move(path), std::move(body), std::move(token),
+                               this);
+}
+
+QFuture<void> AccountState::_catalogue(std::optional<std::string> url, std::optional<std::string> accountId)
+{
+    if (_catalogueReceiver == nullptr)
+        return readyFuture();
+    auto* receiver = _catalogueReceiver;
+    auto toQ = [](const std::optional<std::string>& text) {
+        return text ? std::optional(QString::fromStdString(*text)) : std::nullopt;
+    };
+    return _catalogueChain.run<void>(
+        [receiver, url = toQ(url), id = toQ(accountId)] { return receiver->setKelnAccount(url, id); });
+}
+
+// ---------------------------------------------------------------- start
+
+QFuture<void> AccountState::restore() { return _restore(); }
+
+QFuture<void> AccountState::_restore()
+{
+    std::optional<StoredSession> session;
+    bool storeFailed = false;
+    try {
+        session = co_await awaitOn(_store.load(), this);
+    } catch (...) {
+        // Wrong shape, failed migration, unusable key: signed out, the files
+        // as they are, the user's own subscriptions working.
+        storeFailed = true;
+    }
+    if (session) {
+        _token = session->token;
+        _account = session->account;
+        _stage = AccountStage::signedIn;
+    } else {
+        _stage = AccountStage::signedOut;
+    }
+    if (storeFailed)
+        _message = std::string(m::secureSessionUnavailable);
+
+    std::optional<std::string> flowText;
+    try {
+        flowText = co_await awaitOn(_values.read("auth"), this);
+    } catch (...) {
+    }
+    if (flowText) {
+        const Json flow = Json::parse(*flowText, nullptr, false);
+        if (flow.is_object() && expiresOf(flow) > _parts.now()) {
+            _pendingFlow = flow;
+            _busy = true;
+            _scheduleAuthTimeout();
+        } else {
+            co_await awaitOn(cancelSignIn(), this);
+        }
+    }
+    _emit();
+    _refreshTimer.start(_parts.timing.refreshPeriod);
+    _inboxTimer.start(_parts.timing.inboxPeriod);
+    co_await awaitOn(resume(), this);
+}
+
+QFuture<void> AccountState::resume()
+{
+    if (_disposed)
+        co_return;
+    _takeInboxLink();
+    if (_stage == AccountStage::signedIn)
+        co_await awaitOn(refresh(), this);
+}
+
+void AccountState::_takeInboxLink()
+{
+    if (!_parts.takeLink)
+        return;
+    if (const auto link = _parts.takeLink())
+        handleReturn(*link);
+}
+
+// ---------------------------------------------------------------- sign-in
+
+QFuture<void> AccountState::beginSignIn()
+{
+    if (_busy || _signingOut)
+        return readyFuture();
+    const int attempt = ++_signInAttempt;
+    _busy = true;
+    _message.reset();
+    _emit();
+    return _startSignIn(attempt);
+}
+
+QFuture<void> AccountState::_startSignIn(int attempt)
+{
+    std::exception_ptr failure;
+    try {
+        const std::string verifier = MobileSession::random(48);
+        const std::string deviceId = co_await awaitOn(MobileSession::device(_values, this), this);
+        if (attempt != _signInAttempt)
+            co_return;
+        Json body = Json::object();
+        body["challenge"] = MobileSession::challenge(verifier);
+        body["deviceId"] = deviceId;
+        body["deviceName"] = deviceName().toStdString();
+        const Json reply = co_await awaitOn(_send("POST", "/api/mobile/auth/start", body, std::nullopt), this);
+        // Cancelled while the request ran: no flow, no browser.
+        if (attempt != _signInAttempt)
+            co_return;
+        const auto address = reply.find("authorizeUrl");
+        const QString authorizeUrl
+            = address == reply.end() ? QString() : QString::fromStdString(textForm(*address));
+        if (!_parts.site.admits(QUrl(authorizeUrl, QUrl::StrictMode)))
+            throw FormatException("Invalid authorization URL");
+        Json flow = Json::object();
+        flow["flowId"] = flowText(reply, "flowId");
+        flow["pollToken"] = flowText(reply, "pollToken");
+        flow["verifier"] = verifier;
+        flow["deviceId"] = deviceId;
+        flow["expires"] = _parts.now() + qint64(_parts.timing.flowLifetime.count());
+        _pendingFlow = flow;
+        co_await awaitOn(_values.write("auth", flow.dump()), this);
+        if (attempt != _signInAttempt)
+            co_return;
+        _scheduleAuthTimeout();
+        if (!_parts.openUrl || !_parts.openUrl(authorizeUrl))
+            throw VpnApiError(0, std::string(m::browserFailed));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (attempt != _signInAttempt)
+        co_return;
+    co_await awaitOn(cancelSignIn(), this);
+    _message = _describe(failure);
+    _emit();
+    emit signInEnded();
+}
+
+void AccountState::_scheduleAuthTimeout()
+{
+    _authTimer.stop();
+    const qint64 left = _pendingFlow ? expiresOf(*_pendingFlow) - _parts.now() : 0;
+    _authTimer.start(std::chrono::milliseconds(std::clamp<qint64>(left, 0, _parts.timing.flowLifetime.count())));
+}
+
+QFuture<void> AccountState::cancelSignIn()
+{
+    ++_signInAttempt;
+    _authTimer.stop();
+    _pendingFlow.reset();
+    _busy = false;
+    co_await awaitOn(_values.remove("auth"), this);
+    _emit();
+}
+
+QFuture<void> AccountState::handleReturn(QString link)
+{
+    if (link.size() > maxLinkLength)
+        return readyFuture();
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("kelnvpn") || !url.userInfo().isEmpty())
+        return readyFuture();
+    if (url.host() == QLatin1String("payment")) {
+        // Payment checks come with the billing clients; the status shows
+        // what the payment changed.
+        return _stage == AccountStage::signedIn ? refresh() : readyFuture();
+    }
+    if (url.host() != QLatin1String("auth") || _claiming || !_pendingFlow)
+        return readyFuture();
+    const QUrlQuery query(url);
+    const QString flow = query.queryItemValue(QStringLiteral("flow"), QUrl::FullyDecoded);
+    const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    static const QRegularExpression codeShape(QStringLiteral("^[A-Za-z0-9_-]{32,128}$"));
+    const auto flowId = _pendingFlow->find("flowId");
+    if (flowId == _pendingFlow->end() || !flowId->is_string() || flow.toStdString() != flowId->get<std::string>()
+        || !codeShape.match(code).hasMatch() || _parts.now() >= expiresOf(*_pendingFlow))
+        return readyFuture();
+    return _claim(code.toStdString());
+}
+
+QFuture<void> AccountState::_claim(std::string code)
+{
+    _claiming = true;
+    std::exception_ptr failure;
+    try {
+        Json body = *_pendingFlow;
+        body["handoff"] = std::move(code);
+        const Json reply = co_await awaitOn(_send("POST", "/api/mobile/auth/claim", body, std::nullopt), this);
+        // Everything is checked before anything is assigned.
+        const auto token = reply.find("token");
+        if (token == reply.end() || !token->is_string() || token->get<std::string>().empty())
+            throw FormatException("Invalid session");
+        Account account = Account::fromJson(objectMember(reply, "account"));
+        _token = token->get<std::string>();
+        _account = std::move(account);
+        _stage = AccountStage::signedIn;
+        _statusKnown = false;
+        // The flow is spent once its claim was accepted, whatever follows.
+        co_await awaitOn(cancelSignIn(), this);
+        co_await awaitOn(_store.save(*_token, *_account), this);
+        _claiming = false;
+        co_await awaitOn(refresh(), this);
+        emit signInEnded();
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _claiming = false;
+    _message = _describe(failure);
+    _emit();
+    emit signInEnded();
+}
+
+// ---------------------------------------------------------------- status
+
+QFuture<void> AccountState::refresh()
+{
+    // One refresh per session at a time; a refresh of an earlier session
+    // still running does not hold up the current one's.
+    if (!_token || _refreshingToken == _token)
+        return readyFuture();
+    _refreshingToken = _token;
+    return _refresh(*_token);
+}
+
+QFuture<void> AccountState::_refresh(std::string token)
+{
+    // A result or failure that arrives after the session changed belongs to
+    // the old one: dropped after every wait.
+    auto stale = [this, token] { return _token != token; };
+    auto done = [this, token] {
+        if (_refreshingToken == token)
+            _refreshingToken.reset();
+    };
+    std::exception_ptr failure;
+    try {
+        const Json reply = co_await awaitOn(_send("GET", "/api/vpn/me", std::nullopt, token), this);
+        if (stale()) {
+            done();
+            co_return;
+        }
+        Account account = Account::fromJson(objectMember(reply, "account"));
+        const Json& subscriptionJson = objectMember(reply, "subscription");
+        Subscription subscription = Subscription::fromJson(subscriptionJson);
+        const auto balance = subscriptionJson.find("balanceUnits");
+        std::string balanceUnits
+            = balance == subscriptionJson.end() || balance->is_null() ? std::string("0") : textForm(*balance);
+        const auto devices = reply.find("devices");
+        if (devices == reply.end() || !devices->is_array()
+            || !std::all_of(devices->begin(), devices->end(), [](const Json& d) { return d.is_object(); }))
+            throw FormatException("devices is not a list of objects");
+        std::optional<std::string> url = catalogueUrl(reply, _parts.api.api);
+
+        _account = std::move(account);
+        _subscription = std::move(subscription);
+        _balanceUnits = std::move(balanceUnits);
+        _devices = *devices;
+        _subscriptionUrl = std::move(url);
+        _statusKnown = true;
+        _message.reset();
+        co_await awaitOn(_store.save(token, *_account), this);
+        if (stale()) {
+            done();
+            co_return;
+        }
+        _emit();
+        co_await awaitOn(_catalogue(_subscriptionUrl, _account->userId), this);
+        done();
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    done();
+    if (stale())
+        co_return;
+    bool unauthorized = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const VpnApiError& e) {
+        unauthorized = e.status() == 401;
+    } catch (...) {
+    }
+    if (unauthorized) {
+        co_await awaitOn(signOut(), this);
+        _message = std::string(m::signInAgain);
+    } else {
+        _message = _describe(failure);
+    }
+    _emit();
+}
+
+// ---------------------------------------------------------------- sign-out
+
+QFuture<void> AccountState::signOut()
+{
+    if (_signingOut)
+        return readyFuture();
+    _signingOut = true;
+    _busy = true;
+    _emit();
+    return _signOut();
+}
+
+QFuture<void> AccountState::_signOut()
+{
+    if (_token) {
+        try {
+            co_await awaitOn(_send("POST", "/api/vpn/logout", std::nullopt, _token), this);
+        } catch (...) {
+            // Signed out locally all the same.
+        }
+    }
+    std::exception_ptr failure;
+    _token.reset();
+    _account.reset();
+    _subscription = Subscription{};
+    _statusKnown = false;
+    _devices = Json::array();
+    _balanceUnits = "0";
+    _subscriptionUrl.reset();
+    _stage = AccountStage::signedOut;
+    try {
+        co_await awaitOn(cancelSignIn(), this);
+        co_await awaitOn(_store.clear(), this);
+        co_await awaitOn(_catalogue(std::nullopt, std::nullopt), this);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _signingOut = false;
+    _busy = false;
+    _emit();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QFuture<void> AccountState::revokeDevice(std::string id)
+{
+    if (!_token || _busy)
+        return readyFuture();
+    _busy = true;
+    _message.reset();
+    _emit();
+    return _revoke(std::move(id));
+}
+
+QFuture<void> AccountState::_revoke(std::string id)
+{
+    const bool isCurrent = std::any_of(_devices.begin(), _devices.end(), [&](const Json& device) {
+        const auto deviceId = device.find("id");
+        const auto current = device.find("current");
+        return deviceId != device.end() && textForm(*deviceId) == id && current != device.end()
+            && current->is_boolean() && current->get<bool>();
+    });
+    std::exception_ptr failure;
+    try {
+        Json body = Json::object();
+        body["id"] = id;
+        const Json reply = co_await awaitOn(_send("POST", "/api/vpn/devices/revoke", body, _token), this);
+        const auto pending = reply.find("pending");
+        if (isCurrent) {
+            co_await awaitOn(signOut(), this);
+        } else {
+            co_await awaitOn(refresh(), this);
+        }
+        if (pending != reply.end() && pending->is_boolean() && pending->get<bool>())
+            _message = std::string(m::revokePending);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        _message = _describe(failure);
+    _busy = false;
+    _emit();
+}
+
+} // namespace keln

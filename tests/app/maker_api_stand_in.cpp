@@ -1,0 +1,116 @@
+#include "maker_api_stand_in.hpp"
+
+#include "test_environment.hpp"
+
+#include <keln/base64.hpp>
+
+#include <QCryptographicHash>
+#include <QUrl>
+#include <QUrlQuery>
+
+using Json = nlohmann::json;
+
+namespace {
+
+TestResponse json(int status, const Json& body)
+{
+    TestResponse response;
+    response.status = status;
+    response.headers.append(qMakePair(QByteArray("content-type"), QByteArray("application/json")));
+    response.body = QByteArray::fromStdString(body.dump());
+    return response;
+}
+
+std::string s256(const std::string& verifier)
+{
+    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(verifier), QCryptographicHash::Sha256);
+    std::string text = keln::base64::encode(digest.toStdString(), keln::base64::Alphabet::urlSafe);
+    return text.substr(0, text.find('='));
+}
+
+std::string bearer(const TestRequest& request)
+{
+    const auto found = request.headers.find("authorization");
+    if (found == request.headers.end() || !found->second.startsWith("Bearer "))
+        return {};
+    return found->second.mid(7).toStdString();
+}
+
+} // namespace
+
+MakerApiStandIn::MakerApiStandIn()
+    : _server(test_environment::certificates().serverCertificateFile(),
+              test_environment::certificates().serverKeyFile(), [this](const TestRequest& r) { return handle(r); })
+{
+}
+
+std::string MakerApiStandIn::origin() const
+{
+    return "https://127.0.0.1:" + std::to_string(_server.port());
+}
+
+std::string MakerApiStandIn::catalogueUrl() const
+{
+    return origin() + "/api/vpn/subscriptions/" + catalogueKey;
+}
+
+std::string MakerApiStandIn::approve(const QString& authorizeUrl)
+{
+    const std::string flowId = QUrlQuery(QUrl(authorizeUrl)).queryItemValue("flow").toStdString();
+    auto& flow = _flows.at(flowId);
+    flow.code = "code" + std::to_string(++_next) + std::string(40, 'x');
+    return flow.code;
+}
+
+TestResponse MakerApiStandIn::handle(const TestRequest& request)
+{
+    if (_override)
+        if (auto response = _override(request))
+            return *response;
+    const Json body = Json::parse(request.body.toStdString(), nullptr, false);
+    const std::string path = request.path.toStdString();
+    if (request.method == "POST" && path == "/api/mobile/auth/start") {
+        const std::string flowId = "flow" + std::to_string(++_next);
+        _flows[flowId] = {body.value("challenge", ""), "poll" + std::to_string(_next), body.value("deviceId", ""), {}};
+        return json(200, {{"authorizeUrl", origin() + "/signin?flow=" + flowId},
+                          {"flowId", flowId},
+                          {"pollToken", _flows[flowId].pollToken}});
+    }
+    if (request.method == "POST" && path == "/api/mobile/auth/claim") {
+        const auto found = _flows.find(body.value("flowId", ""));
+        if (found == _flows.end() || found->second.claimed || found->second.code.empty()
+            || body.value("handoff", "") != found->second.code || body.value("pollToken", "") != found->second.pollToken
+            || s256(body.value("verifier", "")) != found->second.challenge)
+            return json(400, {{"error", "Вход не подтверждён"}});
+        found->second.claimed = true;
+        const std::string token = "token-" + std::to_string(++_next) + "-secret";
+        _tokens.insert(token);
+        return json(200, {{"token", token}, {"account", {{"userId", "u42"}, {"name", "Анна"}, {"kelnId", "K-42"}}}});
+    }
+    if (path == "/api/vpn/me" || path == "/api/vpn/logout" || path == "/api/vpn/devices/revoke") {
+        const std::string token = bearer(request);
+        if (!tokenValid(token))
+            return json(401, {{"error", "unauthorized"}});
+        if (path == "/api/vpn/logout") {
+            _tokens.erase(token);
+            return json(200, Json::object());
+        }
+        if (path == "/api/vpn/devices/revoke")
+            return json(200, {{"pending", body.value("id", "") == "d2"}});
+        Json reply = {{"account", {{"userId", "u42"}, {"name", "Анна"}, {"kelnId", "K-42"}}},
+                      {"subscription",
+                       {{"active", true}, {"daysLeft", 23}, {"deviceLimit", 3}, {"balanceUnits", "1500"}}},
+                      {"devices",
+                       {{{"id", "d1"}, {"name", "Windows · this"}, {"current", true}},
+                        {{"id", "d2"}, {"name", "Phone"}, {"current", false}}}},
+                      {"subscriptionUrl", catalogueUrl()}};
+        reply.update(status);
+        return json(200, reply);
+    }
+    if (path == std::string("/api/vpn/subscriptions/") + catalogueKey) {
+        TestResponse response;
+        response.body = "vless://5c1e0a52-4d35-4f0e-9d1a-0c6b1f3c8a11@de.example.net:443?security=tls&type=ws#DE-KELN\n";
+        return response;
+    }
+    return json(404, {{"error", "not found"}});
+}
