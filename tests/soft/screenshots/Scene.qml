@@ -26,7 +26,11 @@ Item {
     }
     QtObject {
         id: homeModel
-        property string profileTitle: scene.status === "disconnected" && scene.lastError === "" ? "Выберите профиль" : "Нидерланды, Амстердам"
+        readonly property bool chosen: scene.status !== "disconnected" || scene.lastError !== ""
+        property string profileTitle: chosen ? "Нидерланды, Амстердам" : "Выберите профиль"
+        property string profileIcon: chosen ? "flag" : "globe"
+        property int profileNumber: 0
+        property string profileCountryCode: chosen ? "NL" : ""
         property bool invitationVisible: true
         property string rateText: scene.status === "connected" ? "48.6 Мбит/с" : "—"
         property string transferredText: scene.status === "connected" ? "1.52 ГБ" : "—"
@@ -48,9 +52,9 @@ Item {
     QtObject {
         id: profilesModel
         property var locations: ListModel {
-            ListElement { name: "1"; title: "Германия, Франкфурт"; subtitle: "Из вашей подписки"; icon: "globe"; number: 0; countryCode: "DE"; selected: true }
-            ListElement { name: "2"; title: "Нидерланды, Амстердам"; subtitle: "Из вашей подписки"; icon: "globe"; number: 0; countryCode: "NL"; selected: false }
-            ListElement { name: "3"; title: "Финляндия, Хельсинки"; subtitle: "Из вашей подписки"; icon: "globe"; number: 0; countryCode: "FI"; selected: false }
+            ListElement { name: "1"; title: "Германия, Франкфурт"; subtitle: "Из вашей подписки"; icon: "flag"; number: 0; countryCode: "DE"; selected: true }
+            ListElement { name: "2"; title: "Нидерланды, Амстердам"; subtitle: "Из вашей подписки"; icon: "flag"; number: 0; countryCode: "NL"; selected: false }
+            ListElement { name: "3"; title: "Финляндия, Хельсинки"; subtitle: "Из вашей подписки"; icon: "flag"; number: 0; countryCode: "FI"; selected: false }
             ListElement { name: "4"; title: "Дом"; subtitle: "Из вашей подписки"; icon: "globe"; number: 0; countryCode: ""; selected: false }
         }
         property int category: scene.profileCategory

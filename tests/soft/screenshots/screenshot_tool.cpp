@@ -56,6 +56,21 @@ QImage render(QQuickView& view)
     return view.grabWindow();
 }
 
+// The flag gallery of one theme: flags-light.png, flags-dark.png.
+bool writeFlagGallery(const QDir& out, bool dark)
+{
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setResizeMode(QQuickView::SizeViewToRootObject);
+    view.setInitialProperties({{QStringLiteral("dark"), dark}});
+    view.setSource(QUrl(QStringLiteral("qrc:/screenshots/Flags.qml")));
+    if (view.status() != QQuickView::Ready)
+        return false;
+    view.show();
+    const QString file = out.filePath(dark ? QStringLiteral("flags-dark.png") : QStringLiteral("flags-light.png"));
+    return render(view).save(file);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -103,6 +118,13 @@ int main(int argc, char** argv)
             }
             ++written;
         }
+    }
+    for (const bool dark : {false, true}) {
+        if (!writeFlagGallery(out, dark)) {
+            std::fprintf(stderr, "cannot write the flag gallery\n");
+            return 1;
+        }
+        ++written;
     }
     std::printf("%d screenshots in %s\n", written, qPrintable(out.path()));
     return 0;
