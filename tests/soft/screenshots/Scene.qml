@@ -132,6 +132,9 @@ Item {
         property bool loading: !scene.loaded && !scene.failed
         property bool failed: scene.failed
         property bool dark: scene.dark
+        property string themeMode: scene.dark ? "dark" : "light"
+        property bool systemDark: false
+        property bool systemReducesMotion: false
         // Still pictures: the busy ring is drawn as its still form.
         property bool reduceMotion: true
         property QtObject appState: state
@@ -143,7 +146,10 @@ Item {
         property QtObject security: securityModel
         property QtObject settings: settingsModel
         function load() {}
-        function setDark(value) { scene.dark = value }
+        function saveTheme(mode, done) {
+            scene.dark = mode === "dark"
+            done(true)
+        }
     }
 
     SoftApp {
