@@ -14,6 +14,9 @@ Item {
     property string section: "home"
     property int profileCategory: 2
     property bool importOpen: false
+    // Still pictures: the busy ring is drawn as its still form. Off for the
+    // pictures of a theme reveal, which reduced motion would skip.
+    property bool reduceMotion: true
 
     QtObject {
         id: state
@@ -135,8 +138,7 @@ Item {
         property string themeMode: scene.dark ? "dark" : "light"
         property bool systemDark: false
         property bool systemReducesMotion: false
-        // Still pictures: the busy ring is drawn as its still form.
-        property bool reduceMotion: true
+        property bool reduceMotion: scene.reduceMotion
         property QtObject appState: state
         property QtObject home: homeModel
         property QtObject importSheet: importModel
