@@ -105,8 +105,9 @@ void ThemeRevealPainter::_retire(QImage image)
     if (!shown)
         return;
     _retired.append(std::move(image));
-    // The render thread ends frames; the images go on this thread afterwards.
-    connect(shown, &QQuickWindow::afterFrameEnd, this, [this] { _retired.clear(); },
+    // Every backend reports a frame on screen, some from their render
+    // thread; the images go on this thread afterwards.
+    connect(shown, &QQuickWindow::frameSwapped, this, [this] { _retired.clear(); },
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
