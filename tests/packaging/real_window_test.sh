@@ -4,19 +4,22 @@
 # graph it picks by itself: the window must show the connection screen, not
 # only its background colour. The display's picture goes to OUTPUT_PNG.
 #   real_window_test.sh PROGRAM_FOLDER OUTPUT_PNG
-# Wine settings (WINEPREFIX, WINEDEBUG) come from the environment.
+# WINEDEBUG comes from the environment. Wine's desktop process keeps the
+# display of the program that started it, so the program runs in a prefix of
+# its own, which no off-screen program shares.
 set -uo pipefail
 program_dir="$(cd "$1" && pwd)"
 out="$2"
-: "${WINEPREFIX:?}"
 # Only the program folder may supply DLLs, and nothing chooses the window
 # system or the scene graph for the program.
 unset WINEPATH WINEQT_QPA_PLATFORM WINEQT_QUICK_BACKEND WINEQT_QPA_PLATFORM_PLUGIN_PATH
 export KELN_SERVICE_ENDPOINT=KelnVpnServiceAbsentInTests
 work="$(mktemp -d)"
+export WINEPREFIX="$work/prefix"
 xvfb_pid="" program_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
+  wineserver -k >/dev/null 2>&1 </dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -40,7 +43,7 @@ program_pid=$!
 
 # The connection screen brings about a thousand colours, the start screen
 # before it about three hundred, the empty window of a scene graph that
-# cannot draw a few dozen. Up to 90 s for the first start of a prefix.
+# cannot draw a few dozen. Up to 90 s for the first start of the prefix.
 colours() { /usr/bin/identify -format '%k' "$1" 2>/dev/null; }
 shown=1
 for _ in $(seq 1 180); do
