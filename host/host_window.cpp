@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 
 #ifdef Q_OS_WIN
+#include "platform/system_appearance.hpp"
 #include "platform/title_bar_theme.hpp"
 #endif
 
@@ -27,7 +28,7 @@ public:
     bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override
     {
 #ifdef Q_OS_WIN
-        if (isThemeChangeMessage(message))
+        if (isAppearanceChangeMessage(message))
             applyTitleBarTheme(reinterpret_cast<void*>(_window.winId()));
 #else
         (void)message;

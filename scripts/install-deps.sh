@@ -23,6 +23,8 @@ packages=(
   # Windows cross build and its tests
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 nsis
   binutils-mingw-w64-x86-64 xz-utils python3
+  # a virtual display for the Windows program's real window
+  xvfb
   # tunnel tools, firewall and network namespaces for the service's tests
   wireguard-tools wireguard-go nftables iproute2 iputils-ping util-linux mount
   # programs the tests run: certificates for the local HTTPS servers, and the

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the shell and the connection screen in every state, light and dark,
-# to PNG files: scripts/screenshots.sh [OUTPUT_FOLDER] (default
-# build/screenshots). Off screen, so no display is needed.
+# the flag gallery and three moments of a theme reveal, to PNG files:
+# scripts/screenshots.sh [OUTPUT_FOLDER] (default build/screenshots). Off
+# screen, so no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-build/screenshots}"

@@ -1,5 +1,4 @@
 #pragma once
-#include <optional>
 
 namespace keln::host {
 
@@ -7,12 +6,5 @@ namespace keln::host {
 // missing setting leaves the system default. Call again when the colours
 // change.
 void applyTitleBarTheme(void* nativeWindow);
-
-// The user's app mode: true for dark, none when the setting is missing or
-// unreadable.
-std::optional<bool> appsUseDarkTheme();
-
-// True for a window message that announces a change of the app colours.
-bool isThemeChangeMessage(const void* message);
 
 } // namespace keln::host

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Renders the shell and every page with the Windows build under Wine, off
 # screen, into OUTPUT_FOLDER (beside the Linux pictures of
-# scripts/screenshots.sh), and checks that the connection screen and the
-# pages came out as full pictures rather than empty frames.
+# scripts/screenshots.sh), and checks that the connection screen, the pages
+# and a moment of the theme reveal came out as full pictures rather than
+# empty frames.
 #   windows_screenshots_test.sh SCREENSHOT_TOOL.exe OUTPUT_FOLDER
 # Wine and Qt settings come from the environment.
 set -uo pipefail
@@ -38,6 +39,12 @@ for theme in light dark; do
     check "$name page, $theme" full_picture "$out/$name-$theme.png" "$w" "$h"
   done
 done
+# Halfway through the reveal from light to dark, started at the theme toggle:
+# the dark theme inside the circle, the light snapshot outside it.
+colour_at() { /usr/bin/convert "$1" -format "%[pixel:p{$2,$3}]" info: 2>/dev/null; }
+check "theme reveal, halfway" full_picture "$out/reveal-2.png" 1100 700
+check "theme reveal, dark inside the circle" test "$(colour_at "$out/reveal-2.png" 300 200)" = "srgb(8,14,11)"
+check "theme reveal, light outside the circle" test "$(colour_at "$out/reveal-2.png" 1090 690)" = "srgb(249,252,250)"
 if [ "$failures" -gt 0 ]; then
   cat "$log"
   for f in "$out"/*.png; do echo "$(basename "$f"): $(shape "$f")"; done

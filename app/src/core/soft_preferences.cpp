@@ -12,16 +12,24 @@ using Json = nlohmann::ordered_json;
 
 SoftPreferences::ThemeMode themeFromName(const Json& value)
 {
-    using Mode = SoftPreferences::ThemeMode;
-    for (Mode mode : {Mode::system, Mode::light, Mode::dark})
-        if (value.is_string() && value.get<std::string>() == SoftPreferences::themeName(mode).toStdString())
-            return mode;
-    return Mode::dark;
+    if (!value.is_string())
+        return SoftPreferences::ThemeMode::dark;
+    return SoftPreferences::themeNamed(QString::fromStdString(value.get<std::string>()))
+        .value_or(SoftPreferences::ThemeMode::dark);
 }
 
 } // namespace
 
 SoftPreferences::SoftPreferences(QObject* parent) : QObject(parent) {}
+
+std::optional<SoftPreferences::ThemeMode> SoftPreferences::themeNamed(const QString& name)
+{
+    for (const ThemeMode mode : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
+        if (themeName(mode) == name)
+            return mode;
+    }
+    return std::nullopt;
+}
 
 QString SoftPreferences::themeName(ThemeMode mode)
 {

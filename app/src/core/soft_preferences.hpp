@@ -6,6 +6,8 @@
 #include <QFuture>
 #include <QObject>
 
+#include <optional>
+
 namespace keln {
 
 class SoftPreferences : public QObject {
@@ -34,6 +36,8 @@ public:
     QFuture<void> setReduceMotion(bool value);
 
     static QString themeName(ThemeMode mode);
+    // The mode of that exact name, none for any other text.
+    static std::optional<ThemeMode> themeNamed(const QString& name);
 
 signals:
     void changed();

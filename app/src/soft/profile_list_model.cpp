@@ -1,6 +1,7 @@
 #include "soft/profile_list_model.hpp"
 
 #include "catalogue/profile_presentation.hpp"
+#include "soft/location_icon.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -46,14 +47,10 @@ void ProfileListModel::update(const std::vector<VpnLocation>& all, int category,
         row.name = QString::fromStdString(location.profile.name());
         row.title = QString::fromStdString(ProfilePresentation::title(location, all));
         row.subtitle = QString::fromStdString(ProfilePresentation::subtitle(location));
-        const bool owned = ProfilePresentation::owned(location);
-        if (owned && ProfilePresentation::bypass(location)) {
-            row.icon = QStringLiteral("number");
-            row.number = ProfilePresentation::number(location, all);
-        } else {
-            row.icon = owned ? QStringLiteral("flag") : QStringLiteral("globe");
-        }
-        row.countryCode = QString::fromStdString(location.countryCode);
+        LocationIcon icon = LocationIcon::of(location, all);
+        row.icon = std::move(icon.kind);
+        row.number = icon.number;
+        row.countryCode = std::move(icon.countryCode);
         _rowOf.insert(row.name, int(_rows.size()));
         _rows.push_back(std::move(row));
     }

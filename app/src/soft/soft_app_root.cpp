@@ -9,26 +9,18 @@
 #include "soft/soft_stats_model.hpp"
 #include "state/app_state.hpp"
 
+#include "system_appearance.hpp" // the host's window service
+
 #include <QGuiApplication>
-#include <QPalette>
 
 namespace keln {
-namespace {
-
-// Qt of this generation reports no colour scheme; a dark window colour in the
-// system palette means the desktop is dark.
-bool systemIsDark()
-{
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-}
-
-} // namespace
 
 SoftAppRoot::SoftAppRoot(QObject* parent) : SoftAppRoot(AccountState::Parts::withDefaults({}, {}), parent) {}
 
 SoftAppRoot::SoftAppRoot(AccountState::Parts account, QObject* parent)
     : QObject(parent)
     , _preferences(std::make_unique<SoftPreferences>())
+    , _system(std::make_unique<host::SystemAppearance>())
     , _appState(std::make_unique<AppState>())
     , _accountState(std::make_unique<AccountState>(std::move(account)))
     , _home(std::make_unique<SoftHomeModel>(*_appState))
@@ -52,6 +44,7 @@ SoftAppRoot::SoftAppRoot(AccountState::Parts account, QObject* parent)
     _accountState->bindCatalogue(_appState.get());
 
     connect(_preferences.get(), &SoftPreferences::changed, this, &SoftAppRoot::changed);
+    connect(_system.get(), &host::SystemAppearance::changed, this, &SoftAppRoot::changed);
     connect(_steps, &StartupSteps::changed, this, [this] {
         // Once the shell is up it stays, whatever happens later.
         if (_steps->finished())
@@ -76,10 +69,14 @@ bool SoftAppRoot::dark() const
     switch (_preferences->theme()) {
     case SoftPreferences::ThemeMode::dark: return true;
     case SoftPreferences::ThemeMode::light: return false;
-    case SoftPreferences::ThemeMode::system: return systemIsDark();
+    case SoftPreferences::ThemeMode::system: return systemDark();
     }
     return true;
 }
+
+QString SoftAppRoot::themeMode() const { return SoftPreferences::themeName(_preferences->theme()); }
+bool SoftAppRoot::systemDark() const { return _system->dark(); }
+bool SoftAppRoot::systemReducesMotion() const { return _system->reducesMotion(); }
 
 QObject* SoftAppRoot::appStateObject() const
 {
@@ -126,10 +123,19 @@ void SoftAppRoot::load()
     _steps->run();
 }
 
-void SoftAppRoot::setDark(bool dark)
+void SoftAppRoot::saveTheme(const QString& mode, const QJSValue& done)
 {
-    _preferences->setTheme(dark ? SoftPreferences::ThemeMode::dark : SoftPreferences::ThemeMode::light)
-        .onFailed(this, [this] { emit notice(QStringLiteral("Не удалось сохранить тему")); });
+    const auto report = [done](bool ok) {
+        QJSValue callback = done;
+        if (callback.isCallable())
+            callback.call({QJSValue(ok)});
+    };
+    const std::optional<SoftPreferences::ThemeMode> wanted = SoftPreferences::themeNamed(mode);
+    if (!wanted) {
+        report(false);
+        return;
+    }
+    _preferences->setTheme(*wanted).then(this, [report] { report(true); }).onFailed(this, [report] { report(false); });
 }
 
 } // namespace keln

@@ -6,11 +6,15 @@
 #include "state/account_state.hpp"
 #include "state/app_state.hpp"
 
+#include <QJSValue>
 #include <QObject>
 
 #include <memory>
 
 namespace keln {
+namespace host {
+class SystemAppearance;
+}
 
 class SoftHomeModel;
 class SoftImportModel;
@@ -26,7 +30,13 @@ class SoftAppRoot : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
+    // The stored mode: "system", "light" or "dark".
+    Q_PROPERTY(QString themeMode READ themeMode NOTIFY changed)
+    // The brightness "system" stands for now.
+    Q_PROPERTY(bool systemDark READ systemDark NOTIFY changed)
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY changed)
+    // The system's accessibility setting that turns animations off.
+    Q_PROPERTY(bool systemReducesMotion READ systemReducesMotion NOTIFY changed)
     Q_PROPERTY(QObject* appState READ appStateObject CONSTANT)
     Q_PROPERTY(QObject* home READ homeObject CONSTANT)
     Q_PROPERTY(QObject* importSheet READ importObject CONSTANT)
@@ -46,7 +56,10 @@ public:
     bool loading() const { return _steps->running(); }
     bool failed() const { return _steps->failed(); }
     bool dark() const;
+    QString themeMode() const;
+    bool systemDark() const;
     bool reduceMotion() const { return _preferences->reduceMotion(); }
+    bool systemReducesMotion() const;
 
     AppState& appState() { return *_appState; }
     AccountState& accountState() { return *_accountState; }
@@ -62,14 +75,16 @@ public:
 
     // Loads what has not loaded yet; nothing while a load runs ("Повторить").
     Q_INVOKABLE void load();
-    Q_INVOKABLE void setDark(bool dark);
+    // Stores the theme mode; the screens change at once, `done(ok)` follows
+    // the write. An unknown mode is not stored and fails.
+    Q_INVOKABLE void saveTheme(const QString& mode, const QJSValue& done);
 
 signals:
     void changed();
-    void notice(const QString& text);
 
 private:
     std::unique_ptr<SoftPreferences> _preferences;
+    std::unique_ptr<host::SystemAppearance> _system;
     std::unique_ptr<AppState> _appState;
     // After the application state, which receives its catalogue.
     std::unique_ptr<AccountState> _accountState;

@@ -23,6 +23,16 @@ QString SoftHomeModel::profileTitle() const
     return QString::fromStdString(ProfilePresentation::title(*selected, _state.locations()));
 }
 
+LocationIcon SoftHomeModel::_icon() const
+{
+    const std::optional<VpnLocation>& selected = _state.selected();
+    return selected ? LocationIcon::of(*selected, _state.locations()) : LocationIcon{};
+}
+
+QString SoftHomeModel::profileIcon() const { return _icon().kind; }
+int SoftHomeModel::profileNumber() const { return _icon().number; }
+QString SoftHomeModel::profileCountryCode() const { return _icon().countryCode; }
+
 bool SoftHomeModel::invitationVisible() const
 {
     const auto& all = _state.locations();

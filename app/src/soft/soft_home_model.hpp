@@ -2,6 +2,7 @@
 // What the connection screen shows beyond the application state's own
 // properties: the selected profile's title, the invitation, the metrics.
 #include "catalogue/vpn_location.hpp"
+#include "soft/location_icon.hpp"
 
 #include <QObject>
 #include <QString>
@@ -15,6 +16,10 @@ class AppState;
 class SoftHomeModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString profileTitle READ profileTitle NOTIFY changed)
+    // The selected location's icon: "number", "flag" or "globe".
+    Q_PROPERTY(QString profileIcon READ profileIcon NOTIFY changed)
+    Q_PROPERTY(int profileNumber READ profileNumber NOTIFY changed)
+    Q_PROPERTY(QString profileCountryCode READ profileCountryCode NOTIFY changed)
     Q_PROPERTY(bool invitationVisible READ invitationVisible NOTIFY changed)
     Q_PROPERTY(QString rateText READ rateText NOTIFY changed)
     Q_PROPERTY(QString transferredText READ transferredText NOTIFY changed)
@@ -23,6 +28,9 @@ public:
     explicit SoftHomeModel(AppState& state, QObject* parent = nullptr);
 
     QString profileTitle() const;
+    QString profileIcon() const;
+    int profileNumber() const;
+    QString profileCountryCode() const;
     bool invitationVisible() const;
     QString rateText() const;
     QString transferredText() const;
@@ -38,6 +46,8 @@ signals:
     void changed();
 
 private:
+    LocationIcon _icon() const;
+
     AppState& _state;
 };
 

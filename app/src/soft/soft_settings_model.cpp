@@ -23,13 +23,8 @@ QString SoftSettingsModel::footer() const { return QStringLiteral("KELN VPN · "
 
 void SoftSettingsModel::chooseTheme(const QString& mode)
 {
-    for (const auto each : {SoftPreferences::ThemeMode::system, SoftPreferences::ThemeMode::light,
-                            SoftPreferences::ThemeMode::dark}) {
-        if (SoftPreferences::themeName(each) == mode) {
-            _preferences.setTheme(each).onFailed(this, [this] { emit notice(QStringLiteral("Не удалось сохранить тему")); });
-            return;
-        }
-    }
+    if (const auto wanted = SoftPreferences::themeNamed(mode))
+        _preferences.setTheme(*wanted).onFailed(this, [this] { emit notice(QStringLiteral("Не удалось сохранить тему")); });
 }
 
 void SoftSettingsModel::setReduceMotion(bool value)

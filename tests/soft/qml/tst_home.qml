@@ -25,6 +25,8 @@ Item {
             fakeState.section = "home"
             fakeState.toggles = 0
             model.opened = 0
+            model.profileIcon = "globe"
+            model.profileCountryCode = ""
         }
 
         function test_layout_data() {
@@ -91,6 +93,21 @@ Item {
             compare(findChild(home, "profileTitle").text, "Выберите профиль")
             mouseClick(findChild(home, "profileCard"))
             compare(model.opened, 1)
+        }
+
+        // The selected location's icon shows its flag: the card's painted
+        // flag under the picture where the flag item stands.
+        function test_profile_card_shows_the_selected_flag() {
+            const home = createTemporaryObject(homeComponent, root, { width: 600 })
+            const flag = findChild(findChild(home, "profileIcon"), "flag")
+            verify(!flag.visible)
+            model.profileIcon = "flag"
+            model.profileCountryCode = "DE"
+            verify(flag.visible)
+            waitForRendering(home)
+            const image = grabImage(home)
+            const at = flag.mapToItem(home, 13, 15)
+            compare(String(image.pixel(at.x, at.y)), "#ffce00")
         }
 
         function test_invitation_follows_the_model() {

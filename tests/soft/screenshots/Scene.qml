@@ -14,6 +14,9 @@ Item {
     property string section: "home"
     property int profileCategory: 2
     property bool importOpen: false
+    // Still pictures: the busy ring is drawn as its still form. Off for the
+    // pictures of a theme reveal, which reduced motion would skip.
+    property bool reduceMotion: true
 
     QtObject {
         id: state
@@ -26,7 +29,11 @@ Item {
     }
     QtObject {
         id: homeModel
-        property string profileTitle: scene.status === "disconnected" && scene.lastError === "" ? "Выберите профиль" : "Нидерланды, Амстердам"
+        readonly property bool chosen: scene.status !== "disconnected" || scene.lastError !== ""
+        property string profileTitle: chosen ? "Нидерланды, Амстердам" : "Выберите профиль"
+        property string profileIcon: chosen ? "flag" : "globe"
+        property int profileNumber: 0
+        property string profileCountryCode: chosen ? "NL" : ""
         property bool invitationVisible: true
         property string rateText: scene.status === "connected" ? "48.6 Мбит/с" : "—"
         property string transferredText: scene.status === "connected" ? "1.52 ГБ" : "—"
@@ -48,9 +55,9 @@ Item {
     QtObject {
         id: profilesModel
         property var locations: ListModel {
-            ListElement { name: "1"; title: "Германия, Франкфурт"; subtitle: "Из вашей подписки"; icon: "globe"; number: 0; countryCode: "DE"; selected: true }
-            ListElement { name: "2"; title: "Нидерланды, Амстердам"; subtitle: "Из вашей подписки"; icon: "globe"; number: 0; countryCode: "NL"; selected: false }
-            ListElement { name: "3"; title: "Финляндия, Хельсинки"; subtitle: "Из вашей подписки"; icon: "globe"; number: 0; countryCode: "FI"; selected: false }
+            ListElement { name: "1"; title: "Германия, Франкфурт"; subtitle: "Из вашей подписки"; icon: "flag"; number: 0; countryCode: "DE"; selected: true }
+            ListElement { name: "2"; title: "Нидерланды, Амстердам"; subtitle: "Из вашей подписки"; icon: "flag"; number: 0; countryCode: "NL"; selected: false }
+            ListElement { name: "3"; title: "Финляндия, Хельсинки"; subtitle: "Из вашей подписки"; icon: "flag"; number: 0; countryCode: "FI"; selected: false }
             ListElement { name: "4"; title: "Дом"; subtitle: "Из вашей подписки"; icon: "globe"; number: 0; countryCode: ""; selected: false }
         }
         property int category: scene.profileCategory
@@ -128,8 +135,10 @@ Item {
         property bool loading: !scene.loaded && !scene.failed
         property bool failed: scene.failed
         property bool dark: scene.dark
-        // Still pictures: the busy ring is drawn as its still form.
-        property bool reduceMotion: true
+        property string themeMode: scene.dark ? "dark" : "light"
+        property bool systemDark: false
+        property bool systemReducesMotion: false
+        property bool reduceMotion: scene.reduceMotion
         property QtObject appState: state
         property QtObject home: homeModel
         property QtObject importSheet: importModel
@@ -139,7 +148,10 @@ Item {
         property QtObject security: securityModel
         property QtObject settings: settingsModel
         function load() {}
-        function setDark(value) { scene.dark = value }
+        function saveTheme(mode, done) {
+            scene.dark = mode === "dark"
+            done(true)
+        }
     }
 
     SoftApp {

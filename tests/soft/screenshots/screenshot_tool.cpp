@@ -1,6 +1,11 @@
 // Renders the shell and the connection screen in every state, light and
-// dark, to PNG files: kelnvpn-screenshots OUTPUT_FOLDER
+// dark, the flag gallery and three moments of a theme reveal, to PNG files:
+// kelnvpn-screenshots OUTPUT_FOLDER
+#include "soft/qml/theme_reveal_painter.hpp"
+
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QJSEngine>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlEngine>
@@ -56,6 +61,58 @@ QImage render(QQuickView& view)
     return view.grabWindow();
 }
 
+// Three moments of the reveal from light to dark, started at the theme
+// toggle: reveal-1.png … reveal-3.png.
+bool writeReveal(QQuickView& view, const QDir& out)
+{
+    QQuickItem* scene = view.rootObject();
+    view.resize(1100, 700);
+    // The page settles without transitions first.
+    scene->setProperty("section", QStringLiteral("home"));
+    scene->setProperty("status", QStringLiteral("connected"));
+    scene->setProperty("dark", false);
+    render(view);
+    scene->setProperty("reduceMotion", false);
+    render(view);
+    auto* reveal = scene->findChild<QQuickItem*>(QStringLiteral("themeReveal"));
+    auto* toggle = scene->findChild<QQuickItem*>(QStringLiteral("themeToggle"));
+    auto* painter = scene->findChild<keln::ThemeRevealPainter*>(QStringLiteral("themeRevealFrame"));
+    if (!reveal || !toggle || !painter)
+        return false;
+    const QPointF centre = toggle->mapToGlobal(QPointF(toggle->width() / 2, toggle->height() / 2));
+    const QJSValue done = view.engine()->evaluate(QStringLiteral("(function(ok) {})"));
+    QMetaObject::invokeMethod(reveal, "change", Q_ARG(QVariant, QStringLiteral("dark")),
+                              Q_ARG(QVariant, QVariant::fromValue(centre)), Q_ARG(QVariant, QVariant::fromValue(done)));
+    const QDeadlineTimer deadline(10000);
+    while (painter->animation()->state() != QAbstractAnimation::Running && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (painter->animation()->state() != QAbstractAnimation::Running)
+        return false;
+    painter->animation()->pause();
+    for (int frame = 1; frame <= 3; ++frame) {
+        painter->animation()->setCurrentTime(900 * frame / 4);
+        if (!view.grabWindow().save(out.filePath(QStringLiteral("reveal-%1.png").arg(frame))))
+            return false;
+    }
+    painter->animation()->setCurrentTime(900);
+    return true;
+}
+
+// The flag gallery of one theme: flags-light.png, flags-dark.png.
+bool writeFlagGallery(const QDir& out, bool dark)
+{
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    view.setResizeMode(QQuickView::SizeViewToRootObject);
+    view.setInitialProperties({{QStringLiteral("dark"), dark}});
+    view.setSource(QUrl(QStringLiteral("qrc:/screenshots/Flags.qml")));
+    if (view.status() != QQuickView::Ready)
+        return false;
+    view.show();
+    const QString file = out.filePath(dark ? QStringLiteral("flags-dark.png") : QStringLiteral("flags-light.png"));
+    return render(view).save(file);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -103,6 +160,18 @@ int main(int argc, char** argv)
             }
             ++written;
         }
+    }
+    if (!writeReveal(view, out)) {
+        std::fprintf(stderr, "cannot render the theme reveal\n");
+        return 1;
+    }
+    written += 3;
+    for (const bool dark : {false, true}) {
+        if (!writeFlagGallery(out, dark)) {
+            std::fprintf(stderr, "cannot write the flag gallery\n");
+            return 1;
+        }
+        ++written;
     }
     std::printf("%d screenshots in %s\n", written, qPrintable(out.path()));
     return 0;

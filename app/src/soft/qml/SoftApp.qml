@@ -11,30 +11,30 @@ FocusScope {
     required property QtObject root
 
     Binding { target: SoftTheme; property: "dark"; value: app.root.dark }
-    Binding { target: SoftTheme; property: "reduceMotion"; value: app.root.reduceMotion }
+    // The system's own "no animations" counts like the user's preference.
+    Binding { target: SoftTheme; property: "reduceMotion"; value: app.root.reduceMotion || app.root.systemReducesMotion }
 
-    Connections {
-        target: SoftThemeSwitch
-        function onRequested(dark) { app.root.setDark(dark) }
-    }
-    // What the root reports (a theme that could not be saved) reaches the user
-    // as a notice like any page's.
-    Connections {
-        target: app.root
-        function onNotice(text) { SoftNotice.show(text) }
-    }
+    SoftThemeReveal {
+        id: reveal
+        objectName: "themeReveal"
+        anchors.fill: parent
+        root: app.root
 
-    Rectangle { anchors.fill: parent; color: SoftTheme.background }
+        Rectangle { anchors.fill: parent; color: SoftTheme.background }
+
+        Loader {
+            id: content
+            anchors.fill: parent
+            focus: true
+            sourceComponent: app.root.loaded ? shell : startScreen
+        }
+
+        SoftNoticeBar { objectName: "noticeBar" }
+    }
 
     // Focus runs down to the shell from the start, so the keyboard's back
     // works before anything has been clicked.
     focus: true
-    Loader {
-        id: content
-        anchors.fill: parent
-        focus: true
-        sourceComponent: app.root.loaded ? shell : startScreen
-    }
 
     Component {
         id: shell
@@ -94,6 +94,4 @@ FocusScope {
             }
         }
     }
-
-    SoftNoticeBar { objectName: "noticeBar" }
 }

@@ -38,12 +38,14 @@ Column {
         Item {
             width: parent.width
             height: Math.max(44, profileText.implicitHeight)
-            Rectangle {
+            SoftProfileIcon {
                 id: badge
+                objectName: "profileIcon"
                 width: 44; height: 44; radius: 14
                 anchors.verticalCenter: parent.verticalCenter
-                color: SoftTheme.primaryContainer
-                SoftIcon { anchors.centerIn: parent; name: "globe"; color: SoftTheme.primaryContainerText }
+                kind: cards.home.profileIcon
+                number: cards.home.profileNumber
+                countryCode: cards.home.profileCountryCode
             }
             Column {
                 id: profileText

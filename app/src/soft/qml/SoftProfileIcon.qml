@@ -1,4 +1,5 @@
 import QtQuick
+import Keln.Soft
 
 // A location's 40 × 40 badge: the number of a whitelist entry, the flag of
 // the maker's other servers, a globe for the user's own.
@@ -22,7 +23,8 @@ Rectangle {
         font.bold: true
         color: SoftTheme.primaryContainerText
     }
-    SoftCountryFlag {
+    CountryFlag {
+        objectName: "flag"
         anchors.centerIn: parent
         visible: badge.kind === "flag"
         countryCode: badge.countryCode

@@ -25,11 +25,20 @@ SoftPage {
                 Repeater {
                     model: [{ key: "system", label: "Как в системе" }, { key: "light", label: "Светлое" }, { key: "dark", label: "Тёмное" }]
                     delegate: SoftChip {
+                        id: chip
                         required property var modelData
                         objectName: "theme:" + modelData.key
                         text: modelData.label
                         selected: page.model.theme === modelData.key
-                        onClicked: page.model.chooseTheme(modelData.key)
+                        onClicked: {
+                            const reveal = SoftThemeSwitch.reveal
+                            if (!reveal) {
+                                page.model.chooseTheme(modelData.key)
+                                return
+                            }
+                            reveal.change(modelData.key, SoftThemeSwitch.buttonCentre(chip),
+                                          function(ok) { if (!ok) SoftNotice.show("Не удалось сохранить тему") })
+                        }
                     }
                 }
             }

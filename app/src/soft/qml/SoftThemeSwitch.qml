@@ -1,9 +1,13 @@
 pragma Singleton
 import QtQuick
 
-// The change operation of the theme: controls ask, the root saves.
+// Where controls find the theme change: the reveal registers itself while it
+// lives; without one there is no animated change to ask for.
 QtObject {
-    signal requested(bool dark)
+    property Item reveal: null
 
-    function request(dark) { requested(dark) }
+    // The centre of `item` in global coordinates; the origin without an item.
+    function buttonCentre(item) {
+        return item ? item.mapToGlobal(item.width / 2, item.height / 2) : Qt.point(0, 0)
+    }
 }

@@ -1,6 +1,6 @@
-// The title bar follows the user's app mode as Windows stores it, and the
-// window hears when that mode changes.
-#include "platform/title_bar_theme.hpp"
+// The user's app mode and animation setting as Windows stores them, and the
+// window messages that announce their changes.
+#include "platform/system_appearance.hpp"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,30 @@ TEST_F(AppModeTest, MissingOrForeignSettingLeavesTheSystemDefault)
     EXPECT_EQ(appsUseDarkTheme(), std::nullopt);
 }
 
-TEST(ThemeChangeMessage, OnlyColourChangesCount)
+// The setting is put back whatever the test did.
+class AnimationSettingTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(::SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &_saved, 0)); }
+    void TearDown() override { set(_saved); }
+
+    static void set(BOOL shows)
+    {
+        ASSERT_TRUE(::SystemParametersInfoW(SPI_SETCLIENTAREAANIMATION, 0, reinterpret_cast<void*>(INT_PTR(shows)), 0));
+    }
+
+private:
+    BOOL _saved = TRUE;
+};
+
+TEST_F(AnimationSettingTest, FollowsTheShowAnimationsSetting)
+{
+    set(FALSE);
+    EXPECT_EQ(systemShowsAnimations(), std::optional<bool>(false));
+    set(TRUE);
+    EXPECT_EQ(systemShowsAnimations(), std::optional<bool>(true));
+}
+
+TEST(AppearanceChangeMessage, OnlyColourAndAnimationChangesCount)
 {
     wchar_t immersive[] = L"ImmersiveColorSet";
     wchar_t otherSetting[] = L"intl";
@@ -75,18 +98,22 @@ TEST(ThemeChangeMessage, OnlyColourChangesCount)
         UINT message;
         LPARAM lParam;
         bool change;
+        WPARAM wParam = 0;
     } cases[] = {
         {WM_DWMCOLORIZATIONCOLORCHANGED, 0, true},
         {WM_SETTINGCHANGE, reinterpret_cast<LPARAM>(immersive), true},
         {WM_SETTINGCHANGE, reinterpret_cast<LPARAM>(otherSetting), false},
         {WM_SETTINGCHANGE, 0, false},
+        {WM_SETTINGCHANGE, 0, true, SPI_SETCLIENTAREAANIMATION},
+        {WM_SETTINGCHANGE, 0, false, SPI_SETDESKWALLPAPER},
         {WM_SIZE, reinterpret_cast<LPARAM>(immersive), false},
     };
     for (const auto& c : cases) {
         MSG message{};
         message.message = c.message;
         message.lParam = c.lParam;
-        EXPECT_EQ(isThemeChangeMessage(&message), c.change) << c.message;
+        message.wParam = c.wParam;
+        EXPECT_EQ(isAppearanceChangeMessage(&message), c.change) << c.message << " " << c.wParam;
     }
 }
 
