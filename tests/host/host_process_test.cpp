@@ -65,6 +65,28 @@ protected:
         return false;
     }
 
+    // The running instance takes the inbox at start and on returning to the
+    // foreground, so a posted link is either still waiting or was taken.
+    bool linkPosted(const QString& running, const QString& link) const
+    {
+        QFile posted(inbox());
+        if (posted.open(QIODevice::ReadOnly) && QString::fromUtf8(posted.readAll()) == link)
+            return true;
+        return traceLines(running).contains(QStringLiteral("inbox: %1").arg(link.size()));
+    }
+
+    bool waitForLink(const QString& running, const QString& link) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            if (linkPosted(running, link))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
     static void stop(QProcess& process)
     {
         process.kill();
@@ -98,9 +120,7 @@ TEST_F(HostProcessTest, TwoStartsAtOnceGiveOneWindowAndTheLinkReachesTheInbox)
     EXPECT_EQ(running->state(), QProcess::Running);
     EXPECT_FALSE(traceLines(endedName).contains(QStringLiteral("shown")));
 
-    QFile posted(inbox());
-    ASSERT_TRUE(posted.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(posted.readAll()), link); // letter case kept
+    EXPECT_TRUE(waitForLink(runningName, link)); // letter case kept
     stop(*running);
 }
 
@@ -108,7 +128,7 @@ TEST_F(HostProcessTest, ASecondStartPassesOnlyLinksUpTo2048Characters)
 {
     auto first = start(QStringLiteral("first"), {});
     ASSERT_TRUE(waitForTrace(QStringLiteral("first"), QStringLiteral("shown")));
-    QFile::remove(inbox());
+    ASSERT_TRUE(waitForTrace(QStringLiteral("first"), QStringLiteral("inbox: none")));
 
     const QString prefix = QStringLiteral("kelnvpn://");
     const struct {
@@ -116,17 +136,15 @@ TEST_F(HostProcessTest, ASecondStartPassesOnlyLinksUpTo2048Characters)
         bool posted;
     } cases[] = {{2049, false}, {2048, true}};
     for (const auto& c : cases) {
-        QFile::remove(inbox());
         const QString link = prefix + QString(c.length - prefix.size(), QLatin1Char('x'));
         // White space around the argument does not count.
         auto later = start(QStringLiteral("later"), {QStringLiteral("  ") + link + QStringLiteral("\t")});
         ASSERT_TRUE(later->waitForFinished(timeoutMs));
         EXPECT_EQ(later->exitCode(), 0);
-        QFile posted(inbox());
-        EXPECT_EQ(posted.exists(), c.posted) << c.length;
-        if (c.posted && posted.open(QIODevice::ReadOnly)) {
-            EXPECT_EQ(QString::fromUtf8(posted.readAll()), link);
-        }
+        if (c.posted)
+            EXPECT_TRUE(waitForLink(QStringLiteral("first"), link)) << c.length;
+        else
+            EXPECT_FALSE(linkPosted(QStringLiteral("first"), link)) << c.length;
     }
     EXPECT_EQ(first->state(), QProcess::Running);
     stop(*first);

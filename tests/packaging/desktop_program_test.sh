@@ -83,8 +83,18 @@ check "a second start ends with 0" test "$second_rc" = 0
 check "a second start receives the link as its one argument" \
   grep -qxF "arguments [\"$link\"]" "$work/second.trace"
 check "a second start never loads the screens" no_line "$work/second.trace" ready
-check "the link waits in the inbox, letter case kept" \
-  test "$(cat "$inbox" 2>/dev/null)" = "$link"
+# The running instance takes the inbox when it comes forward, so the link is
+# either still waiting or already taken (its trace names the length only).
+link_reached_first() {
+  local i
+  for i in $(seq 1 300); do
+    [ "$(cat "$inbox" 2>/dev/null)" = "$link" ] && return 0
+    grep -qxF "inbox: ${#link}" "$work/first.trace" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+check "the link reaches the running instance" link_reached_first
 check "the running instance keeps running" kill -0 "$first_pid"
 check "the running instance brings its window forward" wait_for_line "$work/first.trace" shown
 

@@ -10,6 +10,7 @@
 #include "shell/window_size.hpp"
 #include "soft/soft_app_root.hpp"
 #include "soft/soft_launch.hpp"
+#include "host_trace.hpp"
 #include "window_manager.hpp"
 
 #include <QDebug>
@@ -75,7 +76,13 @@ std::optional<int> main(const QStringList& arguments, host::WindowManager& windo
     });
 
     SoftAppRoot* root = launchSoftApp(window, AccountState::Parts::withDefaults(
-                                                  [] { return DesktopLinks::take(); },
+                                                  [] {
+                                                      auto link = DesktopLinks::take();
+                                                      // Its length only: a link may carry a sign-in code.
+                                                      host::HostTrace::event(QStringLiteral("inbox: %1").arg(
+                                                          link ? QString::number(link->size()) : QStringLiteral("none")));
+                                                      return link;
+                                                  },
                                                   [](const QString& address) { return SystemActions::openUrl(address); }));
     if (!root)
         return 1;
