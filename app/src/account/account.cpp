@@ -1,6 +1,7 @@
 #include "account/account.hpp"
 
 #include "core/format_exception.hpp"
+#include "core/json_member.hpp"
 
 #include <keln/text.hpp>
 
@@ -8,12 +9,6 @@ namespace keln {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const Json* member(const Json& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
-}
 
 std::optional<std::string> optionalText(const Json* value)
 {
@@ -44,12 +39,12 @@ Account Account::fromJson(const Json& json)
     if (!json.is_object())
         throw FormatException("account is not an object");
     Account account;
-    const Json* userId = member(json, "userId");
-    account.userId = textForm(userId != nullptr ? userId : member(json, "id"));
-    account.kelnId = optionalText(member(json, "kelnId"));
-    account.email = optionalText(member(json, "email"));
-    const Json* name = member(json, "name");
-    account.name = optionalText(name != nullptr ? name : member(json, "firstName"));
+    const Json* userId = presentMember(json, "userId");
+    account.userId = textForm(userId != nullptr ? userId : presentMember(json, "id"));
+    account.kelnId = optionalText(presentMember(json, "kelnId"));
+    account.email = optionalText(presentMember(json, "email"));
+    const Json* name = presentMember(json, "name");
+    account.name = optionalText(name != nullptr ? name : presentMember(json, "firstName"));
     return account;
 }
 

@@ -2,6 +2,7 @@
 
 #include "account/account_messages.hpp"
 #include "core/format_exception.hpp"
+#include "core/json_member.hpp"
 #include "core/json_number.hpp"
 #include "core/russian_plural.hpp"
 
@@ -10,15 +11,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-const Json* member(const Json& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found == object.end() || found->is_null() ? nullptr : &*found;
-}
-
 bool isTrue(const Json& object, const char* key)
 {
-    const Json* value = member(object, key);
+    const Json* value = presentMember(object, key);
     return value != nullptr && value->is_boolean() && value->get<bool>();
 }
 
@@ -31,19 +26,19 @@ const Json& number(const Json* value)
 
 int integer(const Json& object, const char* key, int fallback)
 {
-    const Json* value = member(object, key);
+    const Json* value = presentMember(object, key);
     return value == nullptr ? fallback : saturatingInteger<int>(number(value));
 }
 
 double real(const Json& object, const char* key, double fallback)
 {
-    const Json* value = member(object, key);
+    const Json* value = presentMember(object, key);
     return value == nullptr ? fallback : number(value).get<double>();
 }
 
 std::optional<QDateTime> dateTime(const Json& object, const char* key)
 {
-    const Json* value = member(object, key);
+    const Json* value = presentMember(object, key);
     if (value == nullptr || !value->is_string())
         return std::nullopt;
     const QDateTime parsed = QDateTime::fromString(QString::fromStdString(value->get<std::string>()), Qt::ISODateWithMs);
@@ -71,18 +66,18 @@ Subscription Subscription::fromJson(const Json& json)
     s.expiringSoon = isTrue(json, "expiringSoon");
     s.paidUntil = dateTime(json, "paidUntil");
     s.balanceUsd = real(json, "balanceUsd", 0);
-    const Json* plan = member(json, "plan");
+    const Json* plan = presentMember(json, "plan");
     if (plan == nullptr)
         return s;
     if (!plan->is_object())
         throw FormatException("plan is not an object");
     s.pricePerMonth = real(*plan, "pricePerMonth", 4);
-    if (const Json* options = member(*plan, "monthOptions")) {
+    if (const Json* options = presentMember(*plan, "monthOptions")) {
         s.monthOptions.clear();
         for (const auto& option : list(options))
             s.monthOptions.push_back(saturatingInteger<int>(number(&option)));
     }
-    if (const Json* features = member(*plan, "features")) {
+    if (const Json* features = presentMember(*plan, "features")) {
         for (const auto& feature : list(features))
             s.features.push_back(feature.is_string() ? feature.get<std::string>() : feature.dump());
     }

@@ -1,6 +1,7 @@
 #include "update/update_info.hpp"
 
 #include "core/format_exception.hpp"
+#include "core/json_member.hpp"
 #include "core/json_number.hpp"
 #include "update/update_messages.hpp"
 
@@ -21,15 +22,9 @@ namespace m = update_messages;
     throw FormatException(std::string(message));
 }
 
-const Json* member(const Json& manifest, const char* key)
-{
-    const auto found = manifest.find(key);
-    return found == manifest.end() || found->is_null() ? nullptr : &*found;
-}
-
 std::string textMember(const Json& manifest, const char* key, std::string fallback)
 {
-    const Json* value = member(manifest, key);
+    const Json* value = presentMember(manifest, key);
     if (value == nullptr)
         return fallback;
     if (!value->is_string())
@@ -39,7 +34,7 @@ std::string textMember(const Json& manifest, const char* key, std::string fallba
 
 std::int64_t integer(const Json& manifest, const char* key)
 {
-    const Json* value = member(manifest, key);
+    const Json* value = presentMember(manifest, key);
     if (value == nullptr)
         return 0;
     if (!value->is_number())
@@ -68,7 +63,7 @@ UpdateInfo UpdateInfo::fromJson(const Json& manifest, const TrustedOrigin& site)
     info.size = integer(manifest, "size");
     info.notes = textMember(manifest, "notes", "");
     info.published = textMember(manifest, "published", "");
-    if (const Json* mandatory = member(manifest, "mandatory"); mandatory != nullptr && !mandatory->is_boolean())
+    if (const Json* mandatory = presentMember(manifest, "mandatory"); mandatory != nullptr && !mandatory->is_boolean())
         refuse(m::damaged);
 
     if (info.url.empty())
