@@ -85,12 +85,7 @@ std::unique_ptr<AccountState> restored(std::function<std::optional<QString>()> t
 
 int runSignIn(const std::vector<std::string>& args, CtlIo& io)
 {
-    bool browser = true;
-    for (const auto& arg : args) {
-        if (arg != "--no-browser")
-            throw UsageError("неизвестный параметр «" + arg + "»");
-        browser = false;
-    }
+    const bool browser = !onlyFlag(args, "--no-browser");
     const auto application = ensureApplication();
     holdInstanceLock();
     InputLine input(io.in);

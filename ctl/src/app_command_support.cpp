@@ -29,4 +29,15 @@ void holdInstanceLock()
         throw InputError(dataFolderUnusable);
 }
 
+bool onlyFlag(const std::vector<std::string>& args, std::string_view flag)
+{
+    bool given = false;
+    for (const auto& arg : args) {
+        if (arg != flag)
+            throw UsageError("неизвестный параметр «" + arg + "»");
+        given = true;
+    }
+    return given;
+}
+
 } // namespace keln::ctl

@@ -4,6 +4,10 @@
 // (`keln::awaitFuture`).
 #include <core/await_future.hpp>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace keln::ctl {
 
 inline constexpr const char* dataFolderUnusable = "Папка данных KELN VPN недоступна.";
@@ -12,5 +16,9 @@ inline constexpr const char* dataFolderUnusable = "Папка данных KELN 
 // and a command never write the same files at once. Throws InputError with
 // "Закройте KELN VPN и повторите команду." while the window runs.
 void holdInstanceLock();
+
+// For commands whose one option is a flag: whether it was given. Anything
+// else is a UsageError.
+bool onlyFlag(const std::vector<std::string>& args, std::string_view flag);
 
 } // namespace keln::ctl

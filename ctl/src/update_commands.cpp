@@ -13,12 +13,7 @@ namespace {
 
 int runUpdateCheck(const std::vector<std::string>& args, CtlIo& io)
 {
-    bool silent = false;
-    for (const auto& arg : args) {
-        if (arg != "--silent")
-            throw UsageError("неизвестный параметр «" + arg + "»");
-        silent = true;
-    }
+    const bool silent = onlyFlag(args, "--silent");
     const auto application = ensureApplication();
     UpdateService service(UpdateService::Options::fromDeployment());
     awaitFuture(service.check(silent));

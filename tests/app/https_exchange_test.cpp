@@ -23,12 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-HttpsTestServer makeServer(HttpsTestServer::Handler handler)
-{
-    const auto& certificates = test_environment::certificates();
-    return {certificates.serverCertificateFile(), certificates.serverKeyFile(), std::move(handler)};
-}
-
 HttpsLimits shortLimits()
 {
     HttpsLimits limits;
@@ -65,14 +59,6 @@ std::string outcome(const QString& url, HttpsLimits limits = shortLimits(), QByt
     return "?";
 }
 
-TestResponse reply(int status, QByteArray body)
-{
-    TestResponse response;
-    response.status = status;
-    response.body = std::move(body);
-    return response;
-}
-
 } // namespace
 
 TEST(HttpsExchange, EndsEveryKindOfReplyAndClosesTheConnection)
@@ -83,25 +69,25 @@ TEST(HttpsExchange, EndsEveryKindOfReplyAndClosesTheConnection)
         TestResponse response;
         std::string expected;
     };
-    TestResponse oversized = reply(200, QByteArray(1001, 'x'));
-    TestResponse dripping = reply(200, QByteArray(900, 'x'));
+    TestResponse oversized = testReply(200, QByteArray(1001, 'x'));
+    TestResponse dripping = testReply(200, QByteArray(900, 'x'));
     dripping.dripInterval = 20ms;
-    TestResponse silent = reply(0, {});
-    TestResponse redirect = reply(302, "moved");
+    TestResponse silent = testReply(0, {});
+    TestResponse redirect = testReply(302, "moved");
     redirect.headers.append(qMakePair(QByteArray("location"), QByteArray("/elsewhere")));
     const Case cases[] = {
-        {"/ok", reply(200, R"({"a":1})"), R"(200 {"a":1})"},
-        {"/created", reply(201, "{}"), "201 {}"},
+        {"/ok", testReply(200, R"({"a":1})"), R"(200 {"a":1})"},
+        {"/created", testReply(201, "{}"), "201 {}"},
         {"/redirect", redirect, "302 moved"},
-        {"/missing", reply(404, "{}"), "404 {}"},
-        {"/error", reply(500, R"({"error":"x"})"), R"(500 {"error":"x"})"},
-        {"/capped", reply(200, QByteArray(1000, 'x')), "200 " + std::string(1000, 'x')},
+        {"/missing", testReply(404, "{}"), "404 {}"},
+        {"/error", testReply(500, R"({"error":"x"})"), R"(500 {"error":"x"})"},
+        {"/capped", testReply(200, QByteArray(1000, 'x')), "200 " + std::string(1000, 'x')},
         {"/oversized", oversized, "tooLarge"},
         {"/dripping", dripping, "timedOut"},
         {"/silent", silent, "timedOut"},
     };
     for (const auto& c : cases) {
-        auto server = makeServer([&](const TestRequest&) { return c.response; });
+        auto server = test_environment::trustedServer([&](const TestRequest&) { return c.response; });
         EXPECT_EQ(outcome(server.url(c.path)), c.expected) << c.path;
         // No redirect was followed.
         EXPECT_EQ(server.requests().size(), 1) << c.path;
@@ -116,14 +102,14 @@ TEST(HttpsExchange, CapsABodyWithoutLengthWhileReading)
     chunked.headers.append(qMakePair(QByteArray("transfer-encoding"), QByteArray("chunked")));
     QByteArray chunk = QByteArray(600, 'y');
     chunked.body = "258\r\n" + chunk + "\r\n258\r\n" + chunk + "\r\n0\r\n\r\n";
-    auto server = makeServer([&](const TestRequest&) { return chunked; });
+    auto server = test_environment::trustedServer([&](const TestRequest&) { return chunked; });
     EXPECT_EQ(outcome(server.url("/chunked")), "tooLarge");
     EXPECT_TRUE(server.awaitAllClosed());
 }
 
 TEST(HttpsExchange, SendsThePostBodyAndHeaders)
 {
-    auto server = makeServer([](const TestRequest&) { return reply(200, "{}"); });
+    auto server = test_environment::trustedServer([](const TestRequest&) { return testReply(200, "{}"); });
     EXPECT_EQ(outcome(server.url("/api/x"), shortLimits(), "POST", R"({"k":"v"})"), "200 {}");
     ASSERT_EQ(server.requests().size(), 1);
     const auto& request = server.requests().front();
@@ -137,7 +123,7 @@ TEST(HttpsExchange, RefusesAPeerTheDeploymentDoesNotTrust)
 {
     const auto& certificates = test_environment::certificates();
     HttpsTestServer server(certificates.otherServerCertificateFile(), certificates.otherServerKeyFile(),
-                           [](const TestRequest&) { return reply(200, "{}"); });
+                           [](const TestRequest&) { return testReply(200, "{}"); });
     EXPECT_EQ(outcome(server.url("/ok")), "unreachable");
     EXPECT_TRUE(server.requests().isEmpty());
 }

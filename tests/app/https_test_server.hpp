@@ -26,6 +26,14 @@ struct TestResponse {
     bool held = false;
 };
 
+inline TestResponse testReply(int status, QByteArray body)
+{
+    TestResponse response;
+    response.status = status;
+    response.body = std::move(body);
+    return response;
+}
+
 struct TestRequest {
     QByteArray method;
     QByteArray path;

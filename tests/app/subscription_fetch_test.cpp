@@ -22,12 +22,6 @@ const std::string tooManyRedirects = "Слишком много перенапр
 const std::string fetchFailed = "Не удалось загрузить подписку. Проверьте сеть и ссылку.";
 const QByteArray body = "vless://00000000-0000-0000-0000-000000000000@example.com:443#A\n";
 
-HttpsTestServer makeServer(HttpsTestServer::Handler handler)
-{
-    const auto& certificates = test_environment::certificates();
-    return {certificates.serverCertificateFile(), certificates.serverKeyFile(), std::move(handler)};
-}
-
 TestResponse ok(QByteArray content)
 {
     TestResponse response;
@@ -67,7 +61,7 @@ TEST(SubscriptionFetch, FollowsRedirectsUpToFiveRequestsInAll)
     // "/hop/N" sends N more redirects before the list; the status cycles
     // through every redirect code and the target is relative.
     const int codes[] = {301, 302, 303, 307, 308};
-    auto server = makeServer([&](const TestRequest& request) {
+    auto server = test_environment::trustedServer([&](const TestRequest& request) {
         const int left = request.path.mid(5).toInt();
         if (left == 0)
             return ok(body);
@@ -86,7 +80,7 @@ TEST(SubscriptionFetch, FollowsRedirectsUpToFiveRequestsInAll)
 
 TEST(SubscriptionFetch, RefusesWhatTheProviderAnswersInstead)
 {
-    auto server = makeServer([](const TestRequest& request) {
+    auto server = test_environment::trustedServer([](const TestRequest& request) {
         const QByteArray host = request.headers.at("host");
         if (request.path == "/no-location")
             return redirect(302, QByteArray());
@@ -139,7 +133,7 @@ TEST(SubscriptionFetch, RefusesAddressesBeforeAnyRequest)
 
 TEST(SubscriptionFetch, ABodyThatDripsTooSlowlyTimesOut)
 {
-    auto server = makeServer([](const TestRequest&) {
+    auto server = test_environment::trustedServer([](const TestRequest&) {
         TestResponse response = ok(body);
         response.dripInterval = 1500ms;
         return response;
@@ -151,7 +145,7 @@ TEST(SubscriptionFetch, ABodyThatDripsTooSlowlyTimesOut)
 
 TEST(SubscriptionFetch, ABodyThatDripsWithinThePieceLimitArrives)
 {
-    auto server = makeServer([](const TestRequest&) {
+    auto server = test_environment::trustedServer([](const TestRequest&) {
         TestResponse response = ok("vless://a@b:1");
         response.dripInterval = 20ms;
         response.dripBytes = 4;
@@ -162,7 +156,7 @@ TEST(SubscriptionFetch, ABodyThatDripsWithinThePieceLimitArrives)
 
 TEST(SubscriptionFetch, KeepsCertificateChecksOn)
 {
-    auto server = makeServer([](const TestRequest&) { return ok(body); });
+    auto server = test_environment::trustedServer([](const TestRequest&) { return ok(body); });
     // Without the deployment's CA the test server is a stranger.
     auto options = SubscriptionFetch::defaultOptions();
     options.ssl = QSslConfiguration::defaultConfiguration();
@@ -177,7 +171,7 @@ TEST(SubscriptionFetch, NothingListensThere)
 {
     quint16 port;
     {
-        auto server = makeServer([](const TestRequest&) { return ok(body); });
+        auto server = test_environment::trustedServer([](const TestRequest&) { return ok(body); });
         port = server.port();
     }
     EXPECT_EQ(fetch(QStringLiteral("https://127.0.0.1:%1/list").arg(port)), fetchFailed);

@@ -59,4 +59,9 @@ const TestCertificates& certificates()
     return *environment->certificates;
 }
 
+HttpsTestServer trustedServer(HttpsTestServer::Handler handler)
+{
+    return {certificates().serverCertificateFile(), certificates().serverKeyFile(), std::move(handler)};
+}
+
 } // namespace test_environment

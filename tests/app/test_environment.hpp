@@ -1,4 +1,5 @@
 #pragma once
+#include "https_test_server.hpp"
 #include "test_certificates.hpp"
 
 // Process-wide set-up of the Qt tests: a QCoreApplication, test certificates
@@ -6,5 +7,8 @@
 namespace test_environment {
 
 const TestCertificates& certificates();
+
+// A local HTTPS server whose certificate the deployment's test CA vouches for.
+HttpsTestServer trustedServer(HttpsTestServer::Handler handler);
 
 } // namespace test_environment

@@ -46,20 +46,6 @@ UpdateService::Options optionsFor(quint16 port)
     return options;
 }
 
-TestResponse reply(int status, QByteArray body)
-{
-    TestResponse response;
-    response.status = status;
-    response.body = std::move(body);
-    return response;
-}
-
-HttpsTestServer makeServer(HttpsTestServer::Handler handler)
-{
-    const auto& certificates = test_environment::certificates();
-    return {certificates.serverCertificateFile(), certificates.serverKeyFile(), std::move(handler)};
-}
-
 } // namespace
 
 TEST(UpdateInfo, ValidatesTheManifestInOrder)
@@ -115,24 +101,24 @@ TEST(UpdateService, ReportsTheManifestOrTheFailure)
         return QByteArray::fromStdString(R"({"version":"3.2.0","url":"https://127.0.0.1:PORT/setup.exe","sha256":")"
                                          + digest + "\"" + build + "}");
     };
-    TestResponse dripping = reply(200, QByteArray(2000, ' '));
+    TestResponse dripping = testReply(200, QByteArray(2000, ' '));
     dripping.dripInterval = 20ms;
-    TestResponse redirect = reply(302, "");
+    TestResponse redirect = testReply(302, "");
     redirect.headers.append(qMakePair(QByteArray("location"), QByteArray("/elsewhere.json")));
     const Case cases[] = {
-        {reply(200, body(R"(,"build":436)")), UpdateStage::available, ""},
-        {reply(200, body(R"(,"build":435)")), UpdateStage::upToDate, ""},
-        {reply(200, body("")), UpdateStage::upToDate, ""},
-        {reply(404, "{}"), UpdateStage::failed, "Ошибка загрузки: сервер ответил 404"},
+        {testReply(200, body(R"(,"build":436)")), UpdateStage::available, ""},
+        {testReply(200, body(R"(,"build":435)")), UpdateStage::upToDate, ""},
+        {testReply(200, body("")), UpdateStage::upToDate, ""},
+        {testReply(404, "{}"), UpdateStage::failed, "Ошибка загрузки: сервер ответил 404"},
         {redirect, UpdateStage::failed, "Ошибка загрузки: сервер ответил 302"},
-        {reply(200, "[]"), UpdateStage::failed, "Ошибка обновления: манифест повреждён"},
-        {reply(200, "<html>"), UpdateStage::failed, "Ошибка обновления: манифест повреждён"},
-        {reply(200, QByteArray(65'537, ' ')), UpdateStage::failed, "Ошибка обновления: манифест повреждён"},
+        {testReply(200, "[]"), UpdateStage::failed, "Ошибка обновления: манифест повреждён"},
+        {testReply(200, "<html>"), UpdateStage::failed, "Ошибка обновления: манифест повреждён"},
+        {testReply(200, QByteArray(65'537, ' ')), UpdateStage::failed, "Ошибка обновления: манифест повреждён"},
         {dripping, UpdateStage::failed, "Не удалось проверить обновления: превышено время ожидания"},
     };
     for (const auto& c : cases) {
         quint16 port = 0;
-        auto server = makeServer([&](const TestRequest&) {
+        auto server = test_environment::trustedServer([&](const TestRequest&) {
             TestResponse response = c.response;
             response.body.replace("PORT", QByteArray::number(port));
             return response;
@@ -165,8 +151,8 @@ TEST(UpdateService, AnUnreachableServerAndACheckWhileOneRuns)
     EXPECT_EQ(service.error(), "Сервер обновлений недоступен. Проверьте подключение к интернету.");
 
     quint16 serverPort = 0;
-    auto server = makeServer([&](const TestRequest&) {
-        TestResponse held = reply(200, R"({"url":"https://127.0.0.1:)" + QByteArray::number(serverPort)
+    auto server = test_environment::trustedServer([&](const TestRequest&) {
+        TestResponse held = testReply(200, R"({"url":"https://127.0.0.1:)" + QByteArray::number(serverPort)
                                            + R"(/x","sha256":")" + QByteArray::fromStdString(digest)
                                            + R"(","build":500})");
         held.held = true;

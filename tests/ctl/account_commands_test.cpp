@@ -85,20 +85,6 @@ protected:
     QTemporaryDir _dir;
 };
 
-HttpsTestServer makeServer(HttpsTestServer::Handler handler)
-{
-    const auto& certificates = test_environment::certificates();
-    return {certificates.serverCertificateFile(), certificates.serverKeyFile(), std::move(handler)};
-}
-
-TestResponse reply(int status, QByteArray body)
-{
-    TestResponse response;
-    response.status = status;
-    response.body = std::move(body);
-    return response;
-}
-
 } // namespace
 
 TEST_F(CtlAccount, SecureCheckNamesTheStateOfEveryValueButNeverItsContent)
@@ -120,7 +106,7 @@ TEST_F(CtlAccount, UpdateCheckPrintsTheManifestOrTheSentence)
     quint16 port = 0;
     QByteArray manifest;
     int status = 200;
-    auto server = makeServer([&](const TestRequest&) { return reply(status, manifest); });
+    auto server = test_environment::trustedServer([&](const TestRequest&) { return testReply(status, manifest); });
     port = server.port();
     const std::string digest(64, 'c');
     manifest = QStringLiteral(R"({"version":"3.2.0","build":436,"url":"https://127.0.0.1:%1/s.exe","sha256":"%2"})")
@@ -148,13 +134,13 @@ TEST_F(CtlAccount, UpdateCheckPrintsTheManifestOrTheSentence)
 TEST_F(CtlAccount, UpdateCheckNeverHangsOnADrippingOrOversizedReply)
 {
     // Small enough for the cap, slow enough to outlast the 30 s limit.
-    TestResponse dripping = reply(200, QByteArray(3'000, ' '));
+    TestResponse dripping = testReply(200, QByteArray(3'000, ' '));
     dripping.dripInterval = std::chrono::milliseconds(150);
     dripping.dripBytes = 10;
     for (const auto& [response, sentence] :
-         {std::pair{reply(200, QByteArray(70'000, ' ')), "Ошибка обновления: манифест повреждён\n"},
+         {std::pair{testReply(200, QByteArray(70'000, ' ')), "Ошибка обновления: манифест повреждён\n"},
           std::pair{dripping, "Не удалось проверить обновления: превышено время ожидания\n"}}) {
-        auto server = makeServer([&](const TestRequest&) { return response; });
+        auto server = test_environment::trustedServer([&](const TestRequest&) { return response; });
         const Outcome outcome = ctl({"update-check"}, server.port());
         EXPECT_EQ(outcome.code, 1);
         EXPECT_EQ(outcome.err, sentence);
