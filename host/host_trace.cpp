@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 namespace keln::host {
 namespace {
@@ -17,11 +18,24 @@ void append(const QByteArray& line)
         file.write(line + '\n');
 }
 
+// Return links carry one-time codes: the trace keeps where a link points and
+// the length of the rest, never the rest.
+QString traced(const QString& argument)
+{
+    const qsizetype rest = argument.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+    if (rest < 0 || !argument.contains(QLatin1String("://")))
+        return argument;
+    return argument.left(rest) + QStringLiteral("<%1>").arg(argument.size() - rest);
+}
+
 } // namespace
 
 void HostTrace::arguments(const QStringList& arguments)
 {
-    append("arguments " + QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact));
+    QJsonArray recorded;
+    for (const QString& argument : arguments)
+        recorded.append(traced(argument));
+    append("arguments " + QJsonDocument(recorded).toJson(QJsonDocument::Compact));
 }
 
 void HostTrace::event(const QString& what)

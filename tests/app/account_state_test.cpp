@@ -152,7 +152,8 @@ TEST_F(AccountStateTest, SignsInThroughTheBrowserAndComesBackSignedIn)
     EXPECT_EQ(state->devices().size(), 2u);
     EXPECT_FALSE(state->busy());
     EXPECT_FALSE(state->signInPending());
-    EXPECT_EQ(catalogue.calls, std::vector<std::string>{api.catalogueUrl() + " u42"});
+    // A signed-out start clears any catalogue left from an earlier session.
+    EXPECT_EQ(catalogue.calls, (std::vector<std::string>{"none", api.catalogueUrl() + " u42"}));
     ASSERT_EQ(opened.size(), 1u);
 
     // The start request carried the challenge, the device and its name.

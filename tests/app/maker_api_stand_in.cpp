@@ -59,7 +59,15 @@ std::string MakerApiStandIn::approve(const QString& authorizeUrl)
     const std::string flowId = QUrlQuery(QUrl(authorizeUrl)).queryItemValue("flow").toStdString();
     auto& flow = _flows.at(flowId);
     flow.code = "code" + std::to_string(++_next) + std::string(40, 'x');
+    _secrets.push_back(flow.code);
     return flow.code;
+}
+
+std::vector<std::string> MakerApiStandIn::secrets() const
+{
+    std::vector<std::string> all = _secrets;
+    all.push_back(catalogueKey);
+    return all;
 }
 
 TestResponse MakerApiStandIn::handle(const TestRequest& request)
@@ -71,12 +79,26 @@ TestResponse MakerApiStandIn::handle(const TestRequest& request)
     const std::string path = request.path.toStdString();
     if (request.method == "POST" && path == "/api/mobile/auth/start") {
         const std::string flowId = "flow" + std::to_string(++_next);
-        _flows[flowId] = {body.value("challenge", ""), "poll" + std::to_string(_next), body.value("deviceId", ""), {}};
+        _flows[flowId] = {body.value("challenge", ""), "poll" + std::to_string(_next) + "-secret",
+                          body.value("deviceId", ""), {}};
+        _secrets.push_back(_flows[flowId].pollToken);
         return json(200, {{"authorizeUrl", origin() + "/signin?flow=" + flowId},
                           {"flowId", flowId},
                           {"pollToken", _flows[flowId].pollToken}});
     }
+    if (request.method == "GET" && path.starts_with("/signin?")) {
+        const QString authorizeUrl = QString::fromStdString(origin()) + request.path;
+        const std::string code = approve(authorizeUrl);
+        TestResponse response;
+        response.status = 302;
+        const QString flow = QUrlQuery(QUrl(authorizeUrl)).queryItemValue("flow");
+        response.headers.append(
+            qMakePair(QByteArray("location"), ("kelnvpn://auth?flow=" + flow + "&code=").toUtf8() + code.c_str()));
+        return response;
+    }
     if (request.method == "POST" && path == "/api/mobile/auth/claim") {
+        if (const std::string verifier = body.value("verifier", ""); !verifier.empty())
+            _secrets.push_back(verifier);
         const auto found = _flows.find(body.value("flowId", ""));
         if (found == _flows.end() || found->second.claimed || found->second.code.empty()
             || body.value("handoff", "") != found->second.code || body.value("pollToken", "") != found->second.pollToken
@@ -85,6 +107,7 @@ TestResponse MakerApiStandIn::handle(const TestRequest& request)
         found->second.claimed = true;
         const std::string token = "token-" + std::to_string(++_next) + "-secret";
         _tokens.insert(token);
+        _secrets.push_back(token);
         return json(200, {{"token", token}, {"account", {{"userId", "u42"}, {"name", "Анна"}, {"kelnId", "K-42"}}}});
     }
     if (path == "/api/vpn/me" || path == "/api/vpn/logout" || path == "/api/vpn/devices/revoke") {

@@ -1,7 +1,8 @@
 #pragma once
 // A local HTTPS stand-in of the maker's API and site: the sign-in flow with
 // PKCE checked (S256 of the verifier must equal the flow's challenge),
-// one-time handoff codes, tokens that logout invalidates (401 afterwards),
+// one-time handoff codes, a sign-in page that approves at once and sends the
+// browser back with the return link, tokens that logout invalidates (401 afterwards),
 // the account status with a catalogue address that serves vless:// lines,
 // and per-path overrides for held, failed or odd replies.
 #include "https_test_server.hpp"
@@ -15,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class MakerApiStandIn {
 public:
@@ -30,6 +32,11 @@ public:
     // What the user's approval in the browser does: a one-time code for the
     // flow named in the authorization address.
     std::string approve(const QString& authorizeUrl);
+    // Every token, poll token, verifier and handoff code that passed, and the
+    // catalogue key: none of them may be found anywhere on disk or in output.
+    std::vector<std::string> secrets() const;
+    // What the server does to a session it no longer accepts: 401 from now on.
+    void expireSessions() { _tokens.clear(); }
     void setOverride(Override override) { _override = std::move(override); }
     // The catalogue's last segment (48 characters), a capability.
     static constexpr const char* catalogueKey = "CatalogueKey0123456789abcdefghijklmnopqrstuvwxyz";
@@ -52,5 +59,6 @@ private:
     Override _override;
     std::map<std::string, Flow> _flows;
     std::set<std::string> _tokens;
+    std::vector<std::string> _secrets;
     int _next = 0;
 };

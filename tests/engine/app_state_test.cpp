@@ -4,20 +4,27 @@
 #include "engine_fixture.hpp"
 
 #include "await_future.hpp"
+#include "event_wait.hpp"
+#include "maker_api_stand_in.hpp"
 #include "core/app_paths.hpp"
 #include "core/file_system_error.hpp"
 #include "core/settings_store.hpp"
 #include "profiles/config_parse_exception.hpp"
+#include "state/account_state.hpp"
 #include "state/app_state.hpp"
 #include "stores/config_store.hpp"
 #include "stores/session_log.hpp"
 #include "stores/subscription_store.hpp"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <csignal>
+#include <deque>
 #include <map>
 
 using namespace keln;
@@ -504,6 +511,66 @@ TEST_F(Subscriptions, TheCatalogueMovesToANewAddressInPlace)
     // Signed out: the catalogue and its profiles go.
     awaitFuture(state->setKelnAccount(std::nullopt, std::nullopt));
     EXPECT_TRUE(state->subscriptions().empty());
+    EXPECT_TRUE(ConfigStore::load().empty());
+}
+
+TEST_F(Subscriptions, SigningOutWhileTheCatalogueIsAdoptedLeavesNoMakersServers)
+{
+    // The catalogue's reply waits until the user has signed out.
+    MakerApiStandIn api;
+    api.setOverride([](const TestRequest& request) -> std::optional<TestResponse> {
+        if (!request.path.startsWith("/api/vpn/subscriptions/"))
+            return std::nullopt;
+        TestResponse held{200, {}, providerList};
+        held.held = true;
+        return held;
+    });
+    std::deque<QString> inbox;
+    AccountState::Parts parts;
+    parts.api.api = TrustedOrigin(api.origin());
+    parts.site = TrustedOrigin(api.origin());
+    parts.takeLink = [&]() -> std::optional<QString> {
+        if (inbox.empty())
+            return std::nullopt;
+        QString link = inbox.front();
+        inbox.pop_front();
+        return link;
+    };
+    parts.openUrl = [&](const QString& url) {
+        const QString flow = QUrlQuery(QUrl(url)).queryItemValue("flow");
+        inbox.push_back("kelnvpn://auth?flow=" + flow + "&code=" + QString::fromStdString(api.approve(url)));
+        return true;
+    };
+    parts.now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    parts.hostName = [] { return QStringLiteral("desk"); };
+    parts.timing.inboxPeriod = 5ms;
+    parts.timing.refreshPeriod = 1h;
+    AccountState account(parts);
+    account.bindCatalogue(state.get());
+    bool adopted = false;
+    QObject::connect(state.get(), &AppState::changed, [&] {
+        for (const auto& each : state->subscriptions())
+            adopted = adopted || each.isKeln;
+    });
+
+    awaitFuture(account.restore());
+    awaitFuture(account.beginSignIn());
+    const auto catalogueAsked = [&] {
+        for (const auto& request : api.server().requests())
+            if (request.path.startsWith("/api/vpn/subscriptions/"))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(catalogueAsked));
+    auto signedOut = account.signOut();
+    ASSERT_TRUE(waitUntil([&] { return account.stage() == AccountStage::signedOut; }));
+    api.server().release();
+    awaitFuture(signedOut);
+
+    EXPECT_TRUE(adopted);
+    EXPECT_TRUE(state->subscriptions().empty());
+    EXPECT_TRUE(std::none_of(state->locations().begin(), state->locations().end(),
+                             [](const auto& each) { return each.managedByKeln; }));
     EXPECT_TRUE(ConfigStore::load().empty());
 }
 

@@ -186,7 +186,10 @@ TEST_F(HostProcessTest, EntryReceivesExactlyTheArgumentsAfterTheProgramName)
     const QString recorded = lines.first();
     ASSERT_TRUE(recorded.startsWith(QStringLiteral("arguments ")));
     const QJsonArray received = QJsonDocument::fromJson(recorded.mid(10).toUtf8()).array();
-    EXPECT_EQ(received.toVariantList(), QVariant(arguments).toList());
+    // A link's query may hold a one-time code: the trace shows its length.
+    QStringList expected = arguments;
+    expected[1] = QStringLiteral("kelnvpn://pay/done<5>");
+    EXPECT_EQ(received.toVariantList(), QVariant(expected).toList());
     stop(*process);
 }
 

@@ -1,6 +1,9 @@
 #include "shell/system_actions.hpp"
 
+#include "shell/system_handler.hpp"
+
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QUrl>
 
 namespace keln {
@@ -15,6 +18,9 @@ bool SystemActions::openUrl(const QString& address)
     const bool mail = scheme == QLatin1String("mailto") && !url.path().isEmpty();
     if (!web && !mail)
         return false;
+    // The command-line client has no GUI application.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return openWithSystemHandler(url.toString(QUrl::FullyEncoded).toStdString());
     return QDesktopServices::openUrl(url);
 }
 

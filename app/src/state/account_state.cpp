@@ -178,6 +178,15 @@ QFuture<void> AccountState::_restore()
     }
     if (storeFailed)
         _message = std::string(m::secureSessionUnavailable);
+    if (!session) {
+        // A session that ended while the window was closed (signed out from
+        // the command line, refused by the server) leaves no maker's servers.
+        try {
+            co_await awaitOn(_catalogue(std::nullopt, std::nullopt), this);
+        } catch (...) {
+            // Kept until the next start; the user's own subscriptions work.
+        }
+    }
 
     std::optional<std::string> flowText;
     try {
