@@ -2,6 +2,8 @@
 
 #include "posix_captured_run.hpp"
 
+#include <net/if.h>
+
 namespace keln::service::posix {
 
 namespace {
@@ -18,6 +20,11 @@ CapturedRun PosixWireguardTunnel::install(const std::filesystem::path& config)
 
 void PosixWireguardTunnel::remove()
 {
+    // Every connect removes a tunnel; most of the time there is none, and the
+    // tool's start is the dearest part of a connect. The lookup asks this
+    // network namespace, which /sys/class/net need not show.
+    if (::if_nametoindex("keln") == 0)
+        return;
     // wg-quick undoes its routes and DNS by the file; without it the link
     // goes. Either fails harmlessly when there is no tunnel.
     std::error_code ec;

@@ -1,5 +1,6 @@
 #pragma once
 #include <windows.h>
+#include <winsvc.h>
 
 namespace keln::service::win32 {
 
@@ -38,6 +39,21 @@ public:
 
 private:
     HANDLE _h = nullptr;
+};
+
+// Closes a service control manager or service handle when it goes out of
+// scope.
+struct ScHandle {
+    SC_HANDLE h = nullptr;
+    ScHandle() = default;
+    explicit ScHandle(SC_HANDLE handle) : h(handle) {}
+    ~ScHandle()
+    {
+        if (h)
+            ::CloseServiceHandle(h);
+    }
+    ScHandle(const ScHandle&) = delete;
+    ScHandle& operator=(const ScHandle&) = delete;
 };
 
 } // namespace keln::service::win32

@@ -20,15 +20,6 @@ wchar_t serviceName[] = L"KelnVpnService";
 constexpr wchar_t displayName[] = L"KELN VPN Service";
 constexpr const char* description = "Управляет VPN-туннелем KELN VPN.";
 
-struct ScHandle {
-    SC_HANDLE h = nullptr;
-    ~ScHandle()
-    {
-        if (h)
-            ::CloseServiceHandle(h);
-    }
-};
-
 SERVICE_STATUS_HANDLE statusHandle = nullptr;
 HANDLE stopEvent = nullptr;
 

@@ -61,3 +61,17 @@ TEST(WireguardMode, ReportsTheToolsRefusal)
     EXPECT_EQ(reply.rfind("ERR wireguard.exe завершился с кодом 1: ", 0), 0u) << reply;
     EXPECT_EQ(status(service).substr(0, 15), "mode=none\nup=0\n");
 }
+
+TEST(WireguardMode, AConnectReplacesATunnelThatIsStillUp)
+{
+    // The second connect must find the first tunnel in the service's own
+    // network namespace and remove it, or the tool refuses the name.
+    SKIP_WITHOUT_TUNNELS();
+    RunningService service({.trustAnyClient = true, .privateNetwork = true});
+    const std::string connect = "CONNECT wg " + keln::base64::encode(config) + "\n";
+    ASSERT_EQ(service.request(connect), "OK\n");
+    EXPECT_EQ(service.request(connect), "OK\n");
+    EXPECT_EQ(status(service).substr(0, 13), "mode=wg\nup=1\n");
+    EXPECT_EQ(service.request("DISCONNECT\n"), "OK\n");
+    EXPECT_EQ(status(service), "mode=none\nup=0\nkillswitch=0\nblocked=0\n");
+}
