@@ -49,7 +49,9 @@ std::string StatusReporter::statusReply()
     } else if (_state.mode == "sb" || _state.mode == "sbx") {
         text = singboxStatus();
     } else {
-        text = wireguardStatus();
+        // Without a tunnel there is nothing to adopt and no tool to run.
+        if (_wireguard.present())
+            text = wireguardStatus();
         if (text.find("up=1") != std::string::npos)
             _state.mode = "wg"; // a tunnel left running, e.g. across a service restart, is adopted
         else

@@ -50,11 +50,13 @@ TEST(Status, FreshServiceReportsNothingRunning)
     ServiceFixture s;
     EXPECT_EQ(statusText(s), "mode=none\nup=0\nkillswitch=0\nblocked=0\n");
     EXPECT_EQ(s.core.state().lastStatusTick.load(), s.fake.clock->tick);
+    EXPECT_EQ(s.fake.wireguard->dumps, 0); // no tunnel, no tool run
 }
 
 TEST(Status, AdoptsARunningWireguardTunnelWithoutLeakingItsKey)
 {
     ServiceFixture s;
+    s.fake.wireguard->tunnelPresent = true;
     s.fake.wireguard->dumpRun = {true, 0, "SECRETPRIVATEKEY\tpub\t51820\toff\npeer\t(none)\t1.2.3.4:5\tx\t99\t1\t2\toff\n"};
     const auto text = statusText(s);
     EXPECT_EQ(text, "mode=wg\nup=1\nrx=1\ntx=2\nhandshake=99\nendpoint=1.2.3.4:5\nkillswitch=0\nblocked=0\n");

@@ -18,12 +18,14 @@ CapturedRun PosixWireguardTunnel::install(const std::filesystem::path& config)
     return runCaptured({wgQuick, "up", config.string()}, toolEnvironment);
 }
 
+// Asks this network namespace, which /sys/class/net need not show.
+bool PosixWireguardTunnel::present() { return ::if_nametoindex("keln") != 0; }
+
 void PosixWireguardTunnel::remove()
 {
     // Every connect removes a tunnel; most of the time there is none, and the
-    // tool's start is the dearest part of a connect. The lookup asks this
-    // network namespace, which /sys/class/net need not show.
-    if (::if_nametoindex("keln") == 0)
+    // tool's start is the dearest part of a connect.
+    if (!present())
         return;
     // wg-quick undoes its routes and DNS by the file; without it the link
     // goes. Either fails harmlessly when there is no tunnel.

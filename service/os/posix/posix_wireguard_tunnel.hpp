@@ -9,6 +9,7 @@ class PosixWireguardTunnel : public WireguardTunnel {
 public:
     explicit PosixWireguardTunnel(std::filesystem::path config) : _config(std::move(config)) {}
     CapturedRun install(const std::filesystem::path& config) override;
+    bool present() override;
     void remove() override;
     CapturedRun dump() override;
 

@@ -25,11 +25,13 @@ CapturedRun Win32WireguardTunnel::install(const std::filesystem::path& config)
     return runCaptured(quoted(_paths.programFile("wireguard.exe")) + L" /installtunnelservice " + quoted(config));
 }
 
+bool Win32WireguardTunnel::present() { return !tunnelServiceAbsent(); }
+
 void Win32WireguardTunnel::remove()
 {
     // Every connect removes a tunnel; most of the time there is none, and the
     // tool's start is the dearest part of a connect.
-    if (tunnelServiceAbsent())
+    if (!present())
         return;
     runCaptured(quoted(_paths.programFile("wireguard.exe")) + L" /uninstalltunnelservice keln");
 }

@@ -9,6 +9,7 @@ class Win32WireguardTunnel : public WireguardTunnel {
 public:
     explicit Win32WireguardTunnel(ServicePaths paths) : _paths(std::move(paths)) {}
     CapturedRun install(const std::filesystem::path& config) override;
+    bool present() override;
     void remove() override;
     CapturedRun dump() override;
 

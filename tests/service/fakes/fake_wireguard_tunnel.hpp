@@ -13,8 +13,16 @@ public:
         calls.push_back("install " + config.filename().string());
         return installRun;
     }
+    bool present() override { return tunnelPresent; }
     void remove() override { calls.push_back("remove"); }
-    CapturedRun dump() override { return dumpRun; }
+    CapturedRun dump() override
+    {
+        ++dumps;
+        return dumpRun;
+    }
+
+    bool tunnelPresent = false;
+    int dumps = 0;
 
     CapturedRun installRun{true, 0, {}};
     CapturedRun dumpRun{true, 1, {}};
