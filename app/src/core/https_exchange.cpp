@@ -69,6 +69,7 @@ HttpsExchange::HttpsExchange(HttpsLimits limits)
 
 void HttpsExchange::send(const HttpsRequest& request, const QSslConfiguration& tls)
 {
+    _bodyOnlyOn2xx = request.bodyOnlyOn2xx;
     QNetworkRequest qrequest(request.url);
     qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     qrequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -101,6 +102,11 @@ void HttpsExchange::onHead()
     if (!status.isValid())
         return;
     _response.status = status.toInt();
+    if (_bodyOnlyOn2xx && (_response.status < 200 || _response.status > 299)) {
+        _promise.addResult(std::move(_response));
+        finish();
+        return;
+    }
     const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > _limits.maxBytes) {
         fail(Kind::tooLarge, "response too large");
