@@ -1,5 +1,6 @@
-// Renders the shell and the connection screen in every state, light and
-// dark, the flag gallery and three moments of a theme reveal, to PNG files:
+// Renders the shell, the connection screen and the account page in every
+// state, every other page, light and dark, the flag gallery and three
+// moments of a theme reveal, to PNG files:
 // kelnvpn-screenshots OUTPUT_FOLDER
 #include "soft/qml/theme_reveal_painter.hpp"
 
