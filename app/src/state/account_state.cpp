@@ -134,6 +134,8 @@ AccountState::AccountState(Parts parts, QObject* parent)
     : QObject(parent), _parts(std::move(parts)), _store(_values), _catalogueChain(this), _paymentChain(this)
 {
     _authTimer.setSingleShot(true);
+    // Restarted after each check; see _onPaymentTick.
+    _paymentTimer.setSingleShot(true);
     connect(&_authTimer, &QTimer::timeout, this, [this] {
         cancelSignIn();
         emit signInEnded();
@@ -703,16 +705,21 @@ void AccountState::_startWaiting(PaymentKind kind, std::string orderId)
     _paymentTimer.start(kind == PaymentKind::chain ? _parts.timing.chainCheckPeriod : _parts.timing.cardCheckPeriod);
 }
 
-void AccountState::_onPaymentTick()
+QFuture<void> AccountState::_onPaymentTick()
 {
     if (!_awaited)
-        return;
+        co_return;
     const int limit = _awaited->kind == PaymentKind::chain ? _parts.timing.chainCheckLimit
                                                             : _parts.timing.cardCheckLimit;
-    if (++_paymentTicks > limit)
+    if (++_paymentTicks > limit) {
         stopWaiting();
-    else
-        _checkPayment();
+        co_return;
+    }
+    co_await awaitOn(_checkPayment(), this);
+    // The next period starts when this check is done: a slow check never
+    // swallows ticks, so the limit counts real checks.
+    if (_awaited && !_paymentTimer.isActive())
+        _paymentTimer.start();
 }
 
 void AccountState::stopWaiting()

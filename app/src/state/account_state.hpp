@@ -143,7 +143,7 @@ private:
     QFuture<void> _paymentReturn();
     QFuture<std::optional<nlohmann::json>> _readOrder(const char* name);
     void _startWaiting(PaymentKind kind, std::string orderId);
-    void _onPaymentTick();
+    QFuture<void> _onPaymentTick();
     QFuture<void> _catalogue(std::optional<std::string> url, std::optional<std::string> accountId);
     QFuture<nlohmann::json> _send(QByteArray method, std::string path, std::optional<nlohmann::json> body,
                                   std::optional<std::string> token);
