@@ -181,7 +181,7 @@ QString AccountState::deviceName() const
     return full.left(80);
 }
 
-std::string AccountState::_describe(std::exception_ptr failure) const
+std::string AccountState::describe(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -332,7 +332,7 @@ QFuture<void> AccountState::_startSignIn(int attempt)
     if (attempt != _signInAttempt)
         co_return;
     co_await awaitOn(cancelSignIn(), this);
-    _message = _describe(failure);
+    _message = describe(failure);
     _emit();
     emit signInEnded();
 }
@@ -404,7 +404,7 @@ QFuture<void> AccountState::_claim(std::string code)
         failure = std::current_exception();
     }
     _claiming = false;
-    _message = _describe(failure);
+    _message = describe(failure);
     _emit();
     emit signInEnded();
 }
@@ -496,7 +496,7 @@ QFuture<void> AccountState::_refresh(std::string token)
         co_await awaitOn(signOut(), this);
         _message = std::string(m::signInAgain);
     } else {
-        _message = _describe(failure);
+        _message = describe(failure);
     }
     _emit();
 }
@@ -581,7 +581,7 @@ QFuture<void> AccountState::_revoke(std::string id)
         failure = std::current_exception();
     }
     if (failure)
-        _message = _describe(failure);
+        _message = describe(failure);
     _busy = false;
     _emit();
 }
@@ -650,7 +650,7 @@ QFuture<bool> AccountState::_pay(std::string token)
         failure = std::current_exception();
     }
     if (failure)
-        _message = _describe(failure);
+        _message = describe(failure);
     _busy = false;
     _emit();
     co_return !failure;
@@ -692,7 +692,7 @@ QFuture<bool> AccountState::_payCard(std::string planId, std::string token)
         failure = std::current_exception();
     }
     if (failure)
-        _message = _describe(failure);
+        _message = describe(failure);
     _busy = false;
     _emit();
     co_return !failure;
@@ -754,7 +754,7 @@ QFuture<void> AccountState::_checkOrders(std::string token)
     }
     _checkingPayment = false;
     if (failure && _token == token) {
-        _message = _describe(failure);
+        _message = describe(failure);
         _emit();
     }
 }

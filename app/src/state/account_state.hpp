@@ -117,6 +117,9 @@ public:
         return _awaited ? std::optional(_awaited->kind) : std::nullopt;
     }
     QString deviceName() const;
+    // The sentence shown for a failure of an account or payment request:
+    // the server's or the application's own text, else the generic one.
+    static std::string describe(std::exception_ptr failure);
 
 signals:
     void changed();
@@ -149,7 +152,6 @@ private:
                                   std::optional<std::string> token);
     void _scheduleAuthTimeout();
     void _takeInboxLink();
-    std::string _describe(std::exception_ptr failure) const;
     void _emit();
 
     Parts _parts;
