@@ -19,7 +19,9 @@ constexpr qint64 readBufferBytes = 64 * 1024;
 bool isStatusError(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    // Qt reports "400 Bad Request" as an invalid protocol operation.
+    return error == QNetworkReply::NoError || error == QNetworkReply::ProtocolInvalidOperationError
+        || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
 }
 
 Kind kindOf(QNetworkReply::NetworkError error)

@@ -134,6 +134,8 @@ AccountState::AccountState(Parts parts, QObject* parent)
     : QObject(parent), _parts(std::move(parts)), _store(_values), _catalogueChain(this), _paymentChain(this)
 {
     _authTimer.setSingleShot(true);
+    // Restarted after each check; see _onPaymentTick.
+    _paymentTimer.setSingleShot(true);
     connect(&_authTimer, &QTimer::timeout, this, [this] {
         cancelSignIn();
         emit signInEnded();
@@ -179,7 +181,7 @@ QString AccountState::deviceName() const
     return full.left(80);
 }
 
-std::string AccountState::_describe(std::exception_ptr failure) const
+std::string AccountState::describe(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
@@ -330,7 +332,7 @@ QFuture<void> AccountState::_startSignIn(int attempt)
     if (attempt != _signInAttempt)
         co_return;
     co_await awaitOn(cancelSignIn(), this);
-    _message = _describe(failure);
+    _message = describe(failure);
     _emit();
     emit signInEnded();
 }
@@ -402,7 +404,7 @@ QFuture<void> AccountState::_claim(std::string code)
         failure = std::current_exception();
     }
     _claiming = false;
-    _message = _describe(failure);
+    _message = describe(failure);
     _emit();
     emit signInEnded();
 }
@@ -494,7 +496,7 @@ QFuture<void> AccountState::_refresh(std::string token)
         co_await awaitOn(signOut(), this);
         _message = std::string(m::signInAgain);
     } else {
-        _message = _describe(failure);
+        _message = describe(failure);
     }
     _emit();
 }
@@ -579,7 +581,7 @@ QFuture<void> AccountState::_revoke(std::string id)
         failure = std::current_exception();
     }
     if (failure)
-        _message = _describe(failure);
+        _message = describe(failure);
     _busy = false;
     _emit();
 }
@@ -648,7 +650,7 @@ QFuture<bool> AccountState::_pay(std::string token)
         failure = std::current_exception();
     }
     if (failure)
-        _message = _describe(failure);
+        _message = describe(failure);
     _busy = false;
     _emit();
     co_return !failure;
@@ -690,7 +692,7 @@ QFuture<bool> AccountState::_payCard(std::string planId, std::string token)
         failure = std::current_exception();
     }
     if (failure)
-        _message = _describe(failure);
+        _message = describe(failure);
     _busy = false;
     _emit();
     co_return !failure;
@@ -703,16 +705,21 @@ void AccountState::_startWaiting(PaymentKind kind, std::string orderId)
     _paymentTimer.start(kind == PaymentKind::chain ? _parts.timing.chainCheckPeriod : _parts.timing.cardCheckPeriod);
 }
 
-void AccountState::_onPaymentTick()
+QFuture<void> AccountState::_onPaymentTick()
 {
     if (!_awaited)
-        return;
+        co_return;
     const int limit = _awaited->kind == PaymentKind::chain ? _parts.timing.chainCheckLimit
                                                             : _parts.timing.cardCheckLimit;
-    if (++_paymentTicks > limit)
+    if (++_paymentTicks > limit) {
         stopWaiting();
-    else
-        _checkPayment();
+        co_return;
+    }
+    co_await awaitOn(_checkPayment(), this);
+    // The next period starts when this check is done: a slow check never
+    // swallows ticks, so the limit counts real checks.
+    if (_awaited && !_paymentTimer.isActive())
+        _paymentTimer.start();
 }
 
 void AccountState::stopWaiting()
@@ -747,7 +754,7 @@ QFuture<void> AccountState::_checkOrders(std::string token)
     }
     _checkingPayment = false;
     if (failure && _token == token) {
-        _message = _describe(failure);
+        _message = describe(failure);
         _emit();
     }
 }

@@ -117,6 +117,9 @@ public:
         return _awaited ? std::optional(_awaited->kind) : std::nullopt;
     }
     QString deviceName() const;
+    // The sentence shown for a failure of an account or payment request:
+    // the server's or the application's own text, else the generic one.
+    static std::string describe(std::exception_ptr failure);
 
 signals:
     void changed();
@@ -143,13 +146,12 @@ private:
     QFuture<void> _paymentReturn();
     QFuture<std::optional<nlohmann::json>> _readOrder(const char* name);
     void _startWaiting(PaymentKind kind, std::string orderId);
-    void _onPaymentTick();
+    QFuture<void> _onPaymentTick();
     QFuture<void> _catalogue(std::optional<std::string> url, std::optional<std::string> accountId);
     QFuture<nlohmann::json> _send(QByteArray method, std::string path, std::optional<nlohmann::json> body,
                                   std::optional<std::string> token);
     void _scheduleAuthTimeout();
     void _takeInboxLink();
-    std::string _describe(std::exception_ptr failure) const;
     void _emit();
 
     Parts _parts;
