@@ -1,21 +1,18 @@
 // The "Подписка и оплата" page over the real account session and the
 // maker's API stand-in: what the model says and what the page shows in each
 // state, and which buttons a busy session leaves usable.
-#include "account_session_stand_in.hpp"
-#include "await_future.hpp"
-#include "temp_data_home.hpp"
+#include "account_state_fixture.hpp"
 
 #include "../probe/event_wait.hpp"
 
 #include "soft/soft_account_model.hpp"
 #include "state/account_state.hpp"
 
+#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
-#include <QMouseEvent>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -25,46 +22,42 @@
 
 Q_IMPORT_QML_PLUGIN(Keln_SoftPlugin)
 
-using namespace keln;
-using namespace keln::testing;
-using Json = nlohmann::json;
-
 namespace {
+
+using namespace account_test;
+using keln::testing::waitUntil;
 
 constexpr char site[] = "https://site.example";
 
-class AccountPanel : public ::testing::Test {
+class AccountPanel : public AccountStateTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        static QTemporaryDir config;
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    }
-
     void TearDown() override
     {
         page.reset();
-        state->dispose();
+        if (state)
+            state->dispose();
     }
 
-    void start()
+    // The session as the root creates it, before it looked at a stored one.
+    void make()
     {
-        state = std::make_unique<AccountState>(session.parts());
+        state = makeState();
         model = std::make_unique<SoftAccountModel>(*state, QString::fromLatin1(site), [this](const QString& address) {
             legalOpened.push_back(address);
             return true;
         });
+    }
+
+    void start()
+    {
+        make();
         awaitFuture(state->restore());
     }
 
     void signIn()
     {
         start();
-        awaitFuture(state->beginSignIn());
-        // The refresh ends with both providers' plans.
-        ASSERT_TRUE(waitUntil([&] {
-            return state->statusKnown() && state->chainCapabilities().enabled && state->cardCapabilities().enabled;
-        }));
+        AccountStateTest::signIn(*state);
     }
 
     // The page as the shell shows it, in a window of its own.
@@ -150,13 +143,11 @@ protected:
     int requestsTo(const QByteArray& path)
     {
         int count = 0;
-        for (const auto& request : session.api.server().requests())
+        for (const auto& request : api.server().requests())
             count += request.path == path ? 1 : 0;
         return count;
     }
 
-    TempDataHome home;
-    AccountSessionStandIn session;
     std::unique_ptr<AccountState> state;
     std::unique_ptr<SoftAccountModel> model;
     std::vector<QString> legalOpened;
@@ -187,9 +178,19 @@ TEST_F(AccountPanel, SignedOutOffersSignInAndTheChainMonthAtTwoDollars)
     EXPECT_EQ(legalOpened, std::vector<QString>{QStringLiteral("https://site.example/legal/tariffs.html")});
 }
 
+TEST_F(AccountPanel, AProgressRingShowsOnlyWhileTheSessionLoads)
+{
+    make();
+    show();
+    EXPECT_TRUE(shown("accountLoading"));
+    awaitFuture(state->restore());
+    EXPECT_FALSE(shown("accountLoading"));
+    EXPECT_TRUE(shown("signInButton"));
+}
+
 TEST_F(AccountPanel, APendingSignInWaitsForTheBrowserAndOnlyCancelActs)
 {
-    session.browserApproves = false;
+    browserApproves = false;
     start();
     show();
     awaitFuture(state->beginSignIn());
@@ -209,13 +210,13 @@ TEST_F(AccountPanel, APendingSignInWaitsForTheBrowserAndOnlyCancelActs)
 TEST_F(AccountPanel, SignedInBeforeTheFirstRefreshSaysItIsChecking)
 {
     // The status request is never answered while the test looks.
-    session.override = [](const TestRequest& request) -> std::optional<TestResponse> {
+    api.setOverride([](const TestRequest& request) -> std::optional<TestResponse> {
         if (request.path != "/api/vpn/me")
             return std::nullopt;
         TestResponse held;
         held.held = true;
         return held;
-    };
+    });
     start();
     show();
     awaitFuture(state->beginSignIn());
@@ -229,7 +230,10 @@ TEST_F(AccountPanel, SignedInBeforeTheFirstRefreshSaysItIsChecking)
 
 TEST_F(AccountPanel, SignedInShowsStatusBalanceDevicesAndSignOut)
 {
-    session.api.status = {{"subscription", {{"active", true}, {"daysLeft", 23}, {"deviceLimit", 3},
+    api.cardCapabilities["plans"] = {
+        {{"id", "card-1"}, {"months", 1}, {"amountMinor", 30000}, {"currency", "RUB"}, {"decimals", 2}},
+        {{"id", "card-3"}, {"months", 3}, {"amountMinor", 80000}, {"currency", "RUB"}, {"decimals", 2}}};
+    api.status = {{"subscription", {{"active", true}, {"daysLeft", 23}, {"deviceLimit", 3},
                                             {"paidUntil", "2030-01-31T00:00:00Z"},
                                             {"balanceUnits", "1500000000000000000"}}},
                           {"devices", {{{"id", 7}, {"name", "<b>Ноутбук</b>"}, {"current", true}},
@@ -245,7 +249,7 @@ TEST_F(AccountPanel, SignedInShowsStatusBalanceDevicesAndSignOut)
     EXPECT_FALSE(shown("chainWaiting"));
     EXPECT_TRUE(shown("signOutButton"));
     // The price of the plan "Оплатить месяц" buys, not of the first plan.
-    EXPECT_EQ(text("chainPrice"), "2,000000 USDT / месяц");
+    EXPECT_EQ(text("chainPrice"), "0,000002 USDT / месяц");
     EXPECT_TRUE(shown("cardPayment"));
     EXPECT_EQ(text("cardPlan:card-1"), "1 месяц · 300,00 ₽");
     EXPECT_EQ(text("cardPlan:card-3"), "3 месяца · 800,00 ₽ · −11%");
@@ -267,7 +271,7 @@ TEST_F(AccountPanel, SignedInShowsStatusBalanceDevicesAndSignOut)
 
 TEST_F(AccountPanel, ALifetimeSubscriptionHidesBothOffers)
 {
-    session.api.status = {{"subscription", {{"active", true}, {"lifetime", true}, {"deviceLimit", 5}}}};
+    api.status = {{"subscription", {{"active", true}, {"lifetime", true}, {"deviceLimit", 5}}}};
     signIn();
     show();
     EXPECT_EQ(text("statusLine"), "Бессрочный доступ");
@@ -305,25 +309,25 @@ TEST_F(AccountPanel, BusyDisablesEveryActionAndTheRevokeDialogAsksFirst)
     ASSERT_TRUE(waitUntil([&] { return !dialog->property("visible").toBool(); }));
 
     // "Отозвать" sends the id; while the request runs nothing else acts.
-    session.override = [](const TestRequest& request) -> std::optional<TestResponse> {
+    api.setOverride([](const TestRequest& request) -> std::optional<TestResponse> {
         if (request.path != "/api/vpn/devices/revoke")
             return std::nullopt;
         TestResponse held = testReply(200, R"({"pending":true})");
         held.held = true;
         return held;
-    };
+    });
     click("revokeButton:d2");
     ASSERT_TRUE(waitUntil([&] { return dialog->property("opened").toBool(); }));
     click("confirmRevoke");
-    ASSERT_TRUE(session.api.server().awaitRequests(session.api.server().requests().size() + 1));
+    ASSERT_TRUE(api.server().awaitRequests(api.server().requests().size() + 1));
     ASSERT_TRUE(state->busy());
-    const Json sent = Json::parse(session.api.server().requests().back().body.toStdString());
+    const Json sent = Json::parse(api.server().requests().back().body.toStdString());
     EXPECT_EQ(sent["id"], "d2");
     for (QQuickItem* button : actionButtons())
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
 
     // The pending revocation's message shows in its own card.
-    session.api.server().release();
+    api.server().release();
     ASSERT_TRUE(waitUntil([&] { return !state->busy(); }));
     EXPECT_TRUE(shown("messageCard"));
     EXPECT_EQ(model->message(), "Доступ в кабинете закрыт. Серверы завершат отзыв после восстановления связи.");
@@ -338,20 +342,20 @@ TEST_F(AccountPanel, AWaitedPaymentShowsItsLineUnderItsOwnOffer)
     EXPECT_EQ(text("payChainButton"), "Открыть оплату");
     EXPECT_EQ(text("chainWaiting"), "Ожидаем подтверждение оплаты. Статус обновится автоматически.");
     EXPECT_FALSE(shown("cardWaiting"));
-    EXPECT_EQ(session.opened.back().toStdString(), session.api.origin() + "/checkout/chain-order");
+    EXPECT_TRUE(opened.back().startsWith(MakerApiStandIn::chainCheckout));
 
     // A card payment takes the wait over: its line moves under the card.
-    click("cardPlan:card-3");
+    click("cardPlan:card-3m");
     ASSERT_TRUE(waitUntil([&] { return shown("cardWaiting"); }));
     EXPECT_FALSE(shown("chainWaiting"));
     EXPECT_EQ(text("payChainButton"), "Оплатить месяц");
-    EXPECT_EQ(session.opened.back().toStdString(), session.api.origin() + "/checkout/card-order");
+    EXPECT_EQ(opened.back().toStdString(), std::string(MakerApiStandIn::cardCheckout) + "card-order-1");
 
     // Signing out ends the wait and keeps the plans already read.
     click("signOutButton");
     ASSERT_TRUE(waitUntil([&] { return shown("signInButton"); }));
     EXPECT_FALSE(shown("cardPayment"));
-    EXPECT_EQ(text("chainPrice"), "2,000000 USDT / месяц");
+    EXPECT_EQ(text("chainPrice"), "0,000002 USDT / месяц");
 }
 
 } // namespace

@@ -2,7 +2,12 @@
 
 #include "payments/billing_plan.hpp"
 
+// GCC's optimiser sees limbs of a fresh cpp_int as maybe uninitialised
+// (MinGW, -O3); the library initialises them before use.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/multiprecision/cpp_int.hpp>
+#pragma GCC diagnostic pop
 
 #include <algorithm>
 
