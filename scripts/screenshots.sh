@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders the shell and the connection screen in every state, light and dark,
-# the flag gallery and three moments of a theme reveal, to PNG files:
+# Renders the shell, the connection screen and the account page in every
+# state, every other page, light and dark, the flag gallery and three moments
+# of a theme reveal, to PNG files:
 # scripts/screenshots.sh [OUTPUT_FOLDER] (default build/screenshots). Off
 # screen, so no display is needed.
 set -euo pipefail

@@ -5,6 +5,7 @@
 #include "subscription_commands.hpp"
 #ifdef KELN_CTL_APP_COMMANDS
 #include "account_commands.hpp"
+#include "billing_commands.hpp"
 #include "health_commands.hpp"
 #include "secure_commands.hpp"
 #include "update_commands.hpp"
@@ -28,6 +29,7 @@ void registerCommands(CommandLine& commandLine)
     addSecureCommands(commandLine);
     addUpdateCommands(commandLine);
     addAccountCommands(commandLine);
+    addBillingCommands(commandLine);
 #endif
 }
 

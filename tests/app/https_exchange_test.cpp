@@ -79,6 +79,7 @@ TEST(HttpsExchange, EndsEveryKindOfReplyAndClosesTheConnection)
         {"/ok", testReply(200, R"({"a":1})"), R"(200 {"a":1})"},
         {"/created", testReply(201, "{}"), "201 {}"},
         {"/redirect", redirect, "302 moved"},
+        {"/bad", testReply(400, R"({"error":"x"})"), R"(400 {"error":"x"})"},
         {"/missing", testReply(404, "{}"), "404 {}"},
         {"/error", testReply(500, R"({"error":"x"})"), R"(500 {"error":"x"})"},
         {"/capped", testReply(200, QByteArray(1000, 'x')), "200 " + std::string(1000, 'x')},

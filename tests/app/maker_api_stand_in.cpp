@@ -4,6 +4,8 @@
 
 #include <keln/base64.hpp>
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QUrl>
 #include <QUrlQuery>
@@ -42,6 +44,65 @@ MakerApiStandIn::MakerApiStandIn()
     : _server(test_environment::certificates().serverCertificateFile(),
               test_environment::certificates().serverKeyFile(), [this](const TestRequest& r) { return handle(r); })
 {
+    chainCapabilities = {{"version", 1}, {"provider", "keln-chain"}, {"enabled", true},
+                         {"plans",
+                          {{{"id", "chain-3m"}, {"months", 3}, {"amountMinor", 5}, {"currency", "USDT"}, {"decimals", 6}},
+                           {{"id", "chain-1m"}, {"months", 1}, {"amountMinor", 2}, {"currency", "USDT"}, {"decimals", 6}}}}};
+    cardCapabilities = {{"version", 1}, {"provider", "platega"}, {"enabled", true},
+                        {"plans",
+                         {{{"id", "card-1m"}, {"months", 1}, {"amountMinor", 500}, {"currency", "RUB"}, {"decimals", 2}},
+                          {{"id", "card-3m"}, {"months", 3}, {"amountMinor", 150}, {"currency", "RUB"}, {"decimals", 0}}}}};
+}
+
+Json MakerApiStandIn::orderReply(Order& order, const char* checkout)
+{
+    const std::string& status = order.script.at(std::min(order.replies, order.script.size() - 1));
+    ++order.replies;
+    return {{"id", order.id}, {"status", status}, {"checkoutUrl", checkout + order.id}};
+}
+
+std::optional<TestResponse> MakerApiStandIn::billing(const TestRequest& request, const Json& body)
+{
+    const std::string path = request.path.toStdString();
+    if (path == "/api/vpn/billing/capabilities")
+        return json(200, chainCapabilities);
+    if (path == "/api/vpn/billing/platega/capabilities")
+        return json(200, cardCapabilities);
+    if (path.rfind("/api/vpn/billing/", 0) != 0)
+        return std::nullopt;
+    if (!tokenValid(bearer(request)))
+        return json(401, {{"error", "unauthorized"}});
+    const std::string planId = body.is_object() ? body.value("planId", "") : "";
+    if (request.method == "POST" && path == "/api/vpn/billing/orders") {
+        const auto key = request.headers.find("idempotency-key");
+        if (key == request.headers.end())
+            return json(400, {{"error", "missing key"}});
+        const std::string keyText = key->second.toStdString();
+        chainKeys.push_back(keyText);
+        auto [order, created] = _chainOrders.try_emplace(keyText);
+        if (created)
+            order->second = {"chain-order-" + std::to_string(++_next), planId, chainScript, 0};
+        else if (order->second.planId != planId)
+            return json(422, {{"error", "key reused with another body"}});
+        return json(201, orderReply(order->second, chainCheckout));
+    }
+    if (request.method == "POST" && path == "/api/vpn/billing/platega/orders") {
+        const std::string id = "card-order-" + std::to_string(++cardOrders);
+        _cardOrders[id] = {id, planId, cardScript, 0};
+        return json(201, orderReply(_cardOrders[id], cardCheckout));
+    }
+    const std::string chainPrefix = "/api/vpn/billing/orders/";
+    const std::string cardPrefix = "/api/vpn/billing/platega/orders/";
+    if (path.rfind(chainPrefix, 0) == 0)
+        for (auto& [key, order] : _chainOrders)
+            if (order.id == path.substr(chainPrefix.size()))
+                return json(200, orderReply(order, chainCheckout));
+    if (path.rfind(cardPrefix, 0) == 0) {
+        const auto order = _cardOrders.find(path.substr(cardPrefix.size()));
+        if (order != _cardOrders.end())
+            return json(200, orderReply(order->second, cardCheckout));
+    }
+    return json(404, {{"error", "Заказ не найден"}});
 }
 
 std::string MakerApiStandIn::origin() const
@@ -110,6 +171,8 @@ TestResponse MakerApiStandIn::handle(const TestRequest& request)
         _secrets.push_back(token);
         return json(200, {{"token", token}, {"account", {{"userId", "u42"}, {"name", "Анна"}, {"kelnId", "K-42"}}}});
     }
+    if (auto response = billing(request, body))
+        return *response;
     if (path == "/api/vpn/me" || path == "/api/vpn/logout" || path == "/api/vpn/devices/revoke") {
         const std::string token = bearer(request);
         if (!tokenValid(token))

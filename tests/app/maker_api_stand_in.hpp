@@ -4,7 +4,9 @@
 // one-time handoff codes, a sign-in page that approves at once and sends the
 // browser back with the return link, tokens that logout invalidates (401 afterwards),
 // the account status with a catalogue address that serves vless:// lines,
-// and per-path overrides for held, failed or odd replies.
+// both payment providers (scripted capabilities, orders whose status follows
+// a script, KELN Chain orders bound to their idempotency key and body), and
+// per-path overrides for held, failed or odd replies.
 #include "https_test_server.hpp"
 
 #include <nlohmann/json.hpp>
@@ -44,6 +46,19 @@ public:
     bool tokenValid(const std::string& token) const { return _tokens.count(token) != 0; }
     nlohmann::json status = nlohmann::json::object(); // extra members merged into "/api/vpn/me"
 
+    // The capabilities documents, sent as they are.
+    nlohmann::json chainCapabilities;
+    nlohmann::json cardCapabilities;
+    // The statuses an order reports, one per reply about it (its creation
+    // included); the last one repeats.
+    std::vector<std::string> chainScript = {"pending"};
+    std::vector<std::string> cardScript = {"pending"};
+    static constexpr const char* chainCheckout = "https://chain.pay.test/checkout/";
+    static constexpr const char* cardCheckout = "https://pay.platega.test/invoice/";
+    // The idempotency keys of the chain orders created, in order.
+    std::vector<std::string> chainKeys;
+    int cardOrders = 0;
+
 private:
     struct Flow {
         std::string challenge;
@@ -53,12 +68,23 @@ private:
         bool claimed = false;
     };
 
+    struct Order {
+        std::string id;
+        std::string planId;
+        std::vector<std::string> script;
+        std::size_t replies = 0;
+    };
+
     TestResponse handle(const TestRequest& request);
+    std::optional<TestResponse> billing(const TestRequest& request, const nlohmann::json& body);
+    static nlohmann::json orderReply(Order& order, const char* checkout);
 
     HttpsTestServer _server;
     Override _override;
     std::map<std::string, Flow> _flows;
     std::set<std::string> _tokens;
     std::vector<std::string> _secrets;
+    std::map<std::string, Order> _chainOrders; // by idempotency key
+    std::map<std::string, Order> _cardOrders;  // by id
     int _next = 0;
 };

@@ -27,7 +27,9 @@ public:
             throw std::runtime_error("cannot write deployment.json");
         // The maker's servers on a closed local port unless a test starts its
         // own: nothing reaches the real ones.
-        file.write(R"({"apiOrigin":"https://127.0.0.1:9","siteOrigin":"https://127.0.0.1:9","caCertificates":[")"
+        // Checkout pages are only recorded, never fetched: any host will do.
+        file.write(R"({"apiOrigin":"https://127.0.0.1:9","siteOrigin":"https://127.0.0.1:9",)"
+                   R"("chainPaySiteOrigin":"https://chain.pay.test","plategaDomain":"platega.test","caCertificates":[")"
                    + certificates->caFile().toUtf8() + R"("]})");
         file.close();
         qputenv("KELN_DEPLOYMENT", deploymentFile.toLocal8Bit());

@@ -19,6 +19,16 @@ TEST(Deployment, OverridesOnlyTheGivenKeys)
     EXPECT_EQ(d.subscriptionUserAgent, "KELN-VPN/3.1.4-soft.11");
 }
 
+TEST(Deployment, TakesAnHttpsSupportChatWithPathAndQueryAndANineLetterCodeWord)
+{
+    const auto d = Deployment::fromJson(R"({"supportChatUrl":"https://t.me/other_bot?lang=ru","supportCodeWord":"moonlight"})");
+    EXPECT_EQ(d.supportChatUrl, "https://t.me/other_bot?lang=ru");
+    EXPECT_EQ(d.supportCodeWord, "moonlight");
+    const Deployment defaults;
+    EXPECT_EQ(defaults.supportChatUrl.rfind("https://", 0), 0u);
+    EXPECT_EQ(defaults.supportCodeWord.size(), 9u);
+}
+
 TEST(Deployment, RejectsWhatWouldSilentlyFallBackToProduction)
 {
     for (const char* bad : {
@@ -27,6 +37,11 @@ TEST(Deployment, RejectsWhatWouldSilentlyFallBackToProduction)
              R"({"apiOrigin":"http://127.0.0.1"})", R"({"apiOrigin":"https://"})",
              R"({"siteOrigin":"https://x/path"})", R"({"siteOrigin":"https://u@x"})",
              R"({"siteOrigin":"https://x?q"})",
+             R"({"supportChatUrl":"tg://resolve?domain=bot"})", R"({"supportChatUrl":"http://t.me/bot"})",
+             R"({"supportChatUrl":"https:///bot"})", R"({"supportChatUrl":"https://u@t.me/bot"})",
+             R"({"supportChatUrl":"https://t.me/a bot"})", R"({"supportTelegramLink":"https://t.me/bot"})",
+             R"({"supportCodeWord":"evergree"})", R"({"supportCodeWord":"evergreens"})",
+             R"({"supportCodeWord":"Evergreen"})", R"({"supportCodeWord":"evergеen"})",
          })
         EXPECT_THROW(Deployment::fromJson(bad), DeploymentError) << bad;
 }

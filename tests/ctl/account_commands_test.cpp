@@ -1,5 +1,6 @@
-// The real kelnvpn-ctl: secure check and update-check against a local HTTPS
-// stand-in of the maker's site, with the test CA through the deployment.
+// The real kelnvpn-ctl: secure check, update-check, the account and billing
+// commands against a local HTTPS stand-in of the maker's site and API, with
+// the test CA through the deployment.
 #include "https_test_server.hpp"
 #include "maker_api_stand_in.hpp"
 #include "temp_data_home.hpp"
@@ -20,6 +21,9 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 using namespace keln;
 using namespace keln::testing;
@@ -48,7 +52,9 @@ protected:
     {
         QFile file(_dir.filePath("deployment.json"));
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        // Checkout pages are printed, never fetched: any host will do.
         file.write(QStringLiteral(R"({"siteOrigin":"https://127.0.0.1:%1","apiOrigin":"https://127.0.0.1:%1",)"
+                                  R"("chainPaySiteOrigin":"https://chain.pay.test","plategaDomain":"platega.test",)"
                                   R"("caCertificates":["%2"]})")
                        .arg(sitePort)
                        .arg(test_environment::certificates().caFile())
@@ -79,6 +85,22 @@ protected:
         loop.exec();
         out += process.readAllStandardOutput().toStdString();
         return {process.exitCode(), out, process.readAllStandardError().toStdString()};
+    }
+
+    // Signs in through the real program, the link on its standard input.
+    void signIn(MakerApiStandIn& api)
+    {
+        bool answered = false;
+        const Outcome outcome
+            = ctl({"account", "sign-in", "--no-browser"}, api.port(), [&](const QByteArray& line, QProcess& process) {
+                  if (std::exchange(answered, true))
+                      return;
+                  const QString url = QString::fromUtf8(line);
+                  const std::string code = api.approve(url);
+                  const QString flow = QUrlQuery(QUrl(url)).queryItemValue("flow");
+                  process.write(("kelnvpn://auth?flow=" + flow + "&code=" + QString::fromStdString(code) + "\n").toUtf8());
+              });
+        ASSERT_EQ(outcome.code, 0) << outcome.err;
     }
 
     TempDataHome home;
@@ -194,4 +216,85 @@ TEST_F(CtlAccount, AccountCommandsWaitForTheWindowToClose)
         EXPECT_EQ(refused.code, 1);
         EXPECT_EQ(refused.err, "Закройте KELN VPN и повторите команду.\n");
     }
+}
+
+TEST_F(CtlAccount, BillingPlansListsBothProvidersWithExactPrices)
+{
+    MakerApiStandIn api;
+    api.cardCapabilities["plans"].push_back(
+        {{"id", "card-kop"}, {"months", 6}, {"amountMinor", 5}, {"currency", "RUB"}, {"decimals", 2}});
+    const Outcome plans = ctl({"billing", "plans"}, api.port());
+    EXPECT_EQ(plans.code, 0) << plans.err;
+    EXPECT_EQ(plans.out, "keln-chain: enabled\n"
+                         "keln-chain\tchain-3m\t3\t0,000005 USDT\n"
+                         "keln-chain\tchain-1m\t1\t0,000002 USDT\n"
+                         "platega: enabled\n"
+                         "platega\tcard-1m\t1\t5,00 ₽\n"
+                         "platega\tcard-3m\t3\t150 ₽\n"
+                         "platega\tcard-kop\t6\t0,05 ₽\n");
+
+    api.cardCapabilities["enabled"] = false;
+    api.chainCapabilities["version"] = 2;
+    const Outcome refused = ctl({"billing", "plans"}, api.port());
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, "Нет связи с сервисом. Попробуйте ещё раз.\n");
+    EXPECT_EQ(ctl({"billing", "plans", "now"}, api.port()).code, 2);
+    EXPECT_EQ(ctl({"billing", "pay", "bitcoin", "x"}, api.port()).code, 2);
+}
+
+TEST_F(CtlAccount, ChainPayPressedTwiceReusesTheOrderAndAPaidOrderRefreshesTheAccount)
+{
+    MakerApiStandIn api;
+    signIn(api);
+    // Created, listed, created again, then paid at the check.
+    api.chainScript = {"pending", "pending", "pending", "paid"};
+
+    // The first press: the checkout address alone on the first line, then
+    // the user closes the program.
+    QString checkout;
+    ctl({"billing", "pay", "chain", "chain-1m", "--no-browser"}, api.port(),
+        [&](const QByteArray& line, QProcess& process) {
+            checkout = QString::fromUtf8(line);
+            process.kill();
+        });
+    EXPECT_TRUE(checkout.startsWith(MakerApiStandIn::chainCheckout)) << checkout.toStdString();
+    const Outcome orders = ctl({"billing", "orders"}, api.port());
+    EXPECT_EQ(orders.out, "kind: chain\naccount: yes\nid: " + checkout.section('/', -1).toStdString()
+                              + "\nstatus: pending\nkey: present\n");
+    EXPECT_EQ(orders.out.find(api.chainKeys.at(0)), std::string::npos);
+
+    // The second press opens the same order; the return link makes the check
+    // that finds it paid.
+    QString again;
+    const Outcome paid = ctl({"billing", "pay", "chain", "chain-1m", "--no-browser"}, api.port(),
+                             [&](const QByteArray& line, QProcess&) {
+                                 again = QString::fromUtf8(line);
+                                 TempDataHome::write(DesktopLinks::inboxFileName, "kelnvpn://payment");
+                             });
+    EXPECT_EQ(paid.code, 0) << paid.err;
+    EXPECT_EQ(again, checkout);
+    ASSERT_EQ(api.chainKeys.size(), 2u);
+    EXPECT_EQ(api.chainKeys[0], api.chainKeys[1]);
+    // The account was asked again after the order was seen paid.
+    const auto& requests = api.server().requests();
+    const auto paidCheck = std::find_if(requests.rbegin(), requests.rend(), [](const TestRequest& r) {
+        return r.path.startsWith("/api/vpn/billing/orders/");
+    });
+    EXPECT_TRUE(std::any_of(requests.rbegin(), paidCheck, [](const TestRequest& r) { return r.path == "/api/vpn/me"; }));
+    EXPECT_EQ(ctl({"billing", "orders"}, api.port()).out, "");
+}
+
+TEST_F(CtlAccount, ACardPaymentThatFailsEndsWithItsSentence)
+{
+    MakerApiStandIn api;
+    signIn(api);
+    api.cardScript = {"pending", "failed"};
+    const Outcome failed = ctl({"billing", "pay", "card", "card-3m", "--no-browser"}, api.port(),
+                               [&](const QByteArray& line, QProcess&) {
+                                   EXPECT_TRUE(line.startsWith(MakerApiStandIn::cardCheckout));
+                                   TempDataHome::write(DesktopLinks::inboxFileName, "kelnvpn://payment");
+                               });
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_EQ(failed.err, "Платёж не прошёл. Попробуйте ещё раз.\n");
+    EXPECT_EQ(failed.out, std::string(MakerApiStandIn::cardCheckout) + "card-order-1\n");
 }

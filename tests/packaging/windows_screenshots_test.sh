@@ -34,7 +34,10 @@ for theme in light dark; do
     check "connection screen, $state, $theme" full_picture "$out/home-$state-$theme.png" 1100 700
   done
   for page in "profiles 1100 760" "import 1100 760" "statistics 1100 900" "history 1100 700" \
-              "security 1100 700" "settings 1100 900"; do
+              "security 1100 700" "settings 1100 900" "account-signed-out 1100 1100" \
+              "account-sign-in-pending 1100 1100" "account-checking 1100 1100" "account-signed-in 1100 1400" \
+              "account-lifetime 1100 1100" "account-awaiting-payment 1100 1450" "account-message 1100 1500" \
+              "help 1100 800"; do
     read -r name w h <<<"$page"
     check "$name page, $theme" full_picture "$out/$name-$theme.png" "$w" "$h"
   done

@@ -19,13 +19,6 @@ std::optional<std::string> optionalText(const Json* value)
     return value->get<std::string>();
 }
 
-// The value's text form: the string itself, a number as JSON writes it.
-std::string textForm(const Json* value)
-{
-    if (value == nullptr)
-        return {};
-    return value->is_string() ? value->get<std::string>() : value->dump();
-}
 
 Json nullable(const std::optional<std::string>& value)
 {
@@ -40,7 +33,8 @@ Account Account::fromJson(const Json& json)
         throw FormatException("account is not an object");
     Account account;
     const Json* userId = presentMember(json, "userId");
-    account.userId = textForm(userId != nullptr ? userId : presentMember(json, "id"));
+    const Json* id = userId != nullptr ? userId : presentMember(json, "id");
+    account.userId = id != nullptr ? jsonTextForm(*id) : std::string();
     account.kelnId = optionalText(presentMember(json, "kelnId"));
     account.email = optionalText(presentMember(json, "email"));
     const Json* name = presentMember(json, "name");

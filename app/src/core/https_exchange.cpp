@@ -19,7 +19,9 @@ constexpr qint64 readBufferBytes = 64 * 1024;
 bool isStatusError(QNetworkReply::NetworkError error)
 {
     const int code = int(error);
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    // Qt reports "400 Bad Request" as an invalid protocol operation.
+    return error == QNetworkReply::NoError || error == QNetworkReply::ProtocolInvalidOperationError
+        || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
 }
 
 Kind kindOf(QNetworkReply::NetworkError error)
@@ -69,6 +71,7 @@ HttpsExchange::HttpsExchange(HttpsLimits limits)
 
 void HttpsExchange::send(const HttpsRequest& request, const QSslConfiguration& tls)
 {
+    _bodyOnlyOn2xx = request.bodyOnlyOn2xx;
     QNetworkRequest qrequest(request.url);
     qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     qrequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -101,6 +104,11 @@ void HttpsExchange::onHead()
     if (!status.isValid())
         return;
     _response.status = status.toInt();
+    if (_bodyOnlyOn2xx && (_response.status < 200 || _response.status > 299)) {
+        _promise.addResult(std::move(_response));
+        finish();
+        return;
+    }
     const QVariant length = _reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > _limits.maxBytes) {
         fail(Kind::tooLarge, "response too large");

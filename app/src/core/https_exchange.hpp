@@ -28,6 +28,9 @@ struct HttpsRequest {
     QUrl url;
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body; // sent with "POST" only
+    // A status outside 200...299 ends the exchange at the response head,
+    // with an empty body: for callers that judge a refusal by status alone.
+    bool bodyOnlyOn2xx = false;
 };
 
 struct HttpsLimits {
@@ -87,6 +90,7 @@ private:
     Phase _phase = Phase::connecting;
     HttpsResponse _response;
     bool _done = false;
+    bool _bodyOnlyOn2xx = false;
 };
 
 } // namespace keln

@@ -1,6 +1,8 @@
 #pragma once
 // Servers send absent fields as null as often as they leave them out; both
 // read as "not there".
+#include <string>
+
 namespace keln {
 
 template <typename Json>
@@ -8,6 +10,14 @@ const Json* presentMember(const Json& object, const char* key)
 {
     const auto found = object.find(key);
     return found == object.end() || found->is_null() ? nullptr : &*found;
+}
+
+// What a server value says as text: a string itself, anything else as JSON
+// writes it (ids and names may come as numbers).
+template <typename Json>
+std::string jsonTextForm(const Json& value)
+{
+    return value.is_string() ? value.template get<std::string>() : value.dump();
 }
 
 } // namespace keln

@@ -46,6 +46,31 @@ void readOrigin(const nlohmann::json& value, const std::string& key, std::string
     out = std::move(text);
 }
 
+// A whole https address (a path and a query may follow the host); what the
+// address may carry beyond that is the opener's business.
+void readHttpsAddress(const nlohmann::json& value, const std::string& key, std::string& out)
+{
+    std::string text;
+    readText(value, key, text);
+    constexpr std::string_view scheme = "https://";
+    const std::string_view rest = std::string_view(text).substr(std::min(text.size(), scheme.size()));
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    const bool plain = std::all_of(text.begin(), text.end(), [](unsigned char c) { return c > ' ' && c < 0x7f; });
+    if (text.rfind(scheme, 0) != 0 || authority.empty() || authority.front() == ':'
+        || authority.find_first_of("@\\") != std::string_view::npos || !plain)
+        throw DeploymentError("deployment key '" + key + "' must be an https address");
+    out = std::move(text);
+}
+
+void readCodeWord(const nlohmann::json& value, const std::string& key, std::string& out)
+{
+    std::string text;
+    readText(value, key, text);
+    if (text.size() != 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        throw DeploymentError("deployment key '" + key + "' must be one word of nine lower-case Latin letters");
+    out = std::move(text);
+}
+
 } // namespace
 
 Deployment Deployment::fromJson(std::string_view json)
@@ -61,9 +86,10 @@ Deployment Deployment::fromJson(std::string_view json)
         else if (key == "publicIpUrls") readList(value, key, d.publicIpUrls);
         else if (key == "whitelistHosts") readList(value, key, d.whitelistHosts);
         else if (key == "subscriptionUserAgent") readText(value, key, d.subscriptionUserAgent);
-        else if (key == "supportTelegramLink") readText(value, key, d.supportTelegramLink);
+        else if (key == "supportChatUrl") readHttpsAddress(value, key, d.supportChatUrl);
         else if (key == "supportHandle") readText(value, key, d.supportHandle);
         else if (key == "supportEmail") readText(value, key, d.supportEmail);
+        else if (key == "supportCodeWord") readCodeWord(value, key, d.supportCodeWord);
         else if (key == "chainPaySiteOrigin") readText(value, key, d.chainPaySiteOrigin);
         else if (key == "plategaDomain") readText(value, key, d.plategaDomain);
         else if (key == "caCertificates") readList(value, key, d.caCertificates);

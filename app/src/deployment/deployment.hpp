@@ -31,9 +31,13 @@ struct Deployment {
         "wl2.kelnvpn.com",
     };
     std::string subscriptionUserAgent = "KELN-VPN/3.1.4-soft.11";
-    std::string supportTelegramLink = "tg://resolve?domain=kelnvpn_support_bot";
+    // The support chat's web entry; the messenger takes over from the page.
+    std::string supportChatUrl = "https://t.me/kelnvpn_support_bot";
     std::string supportHandle = "@kelnvpn_support_bot";
     std::string supportEmail = "support@kelnvpn.com";
+    // Tells support that a message comes from this application: one word of
+    // nine lower-case Latin letters.
+    std::string supportCodeWord = "evergreen";
     std::string chainPaySiteOrigin = "https://pay.kelnvpn.com";
     std::string plategaDomain = "app.platega.io";
     // PEM files trusted in addition to the system's certificates.

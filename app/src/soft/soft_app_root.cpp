@@ -1,5 +1,7 @@
 #include "soft/soft_app_root.hpp"
 
+#include "soft/soft_account_model.hpp"
+#include "soft/soft_help_model.hpp"
 #include "soft/soft_home_model.hpp"
 #include "soft/soft_import_model.hpp"
 #include "soft/soft_history_model.hpp"
@@ -22,7 +24,7 @@ SoftAppRoot::SoftAppRoot(AccountState::Parts account, QObject* parent)
     , _preferences(std::make_unique<SoftPreferences>())
     , _system(std::make_unique<host::SystemAppearance>())
     , _appState(std::make_unique<AppState>())
-    , _accountState(std::make_unique<AccountState>(std::move(account)))
+    , _accountState(std::make_unique<AccountState>(account))
     , _home(std::make_unique<SoftHomeModel>(*_appState))
     , _import(std::make_unique<SoftImportModel>(*_appState))
     , _profiles(std::make_unique<SoftProfilesModel>(*_appState))
@@ -30,6 +32,9 @@ SoftAppRoot::SoftAppRoot(AccountState::Parts account, QObject* parent)
     , _history(std::make_unique<SoftHistoryModel>(*_appState))
     , _security(std::make_unique<SoftSecurityModel>(*_appState))
     , _settings(std::make_unique<SoftSettingsModel>(*_appState, *_preferences))
+    , _account(std::make_unique<SoftAccountModel>(
+          *_accountState, QString::fromStdString(Deployment::current().siteOrigin), account.openUrl))
+    , _help(std::make_unique<SoftHelpModel>(Deployment::current(), account.openUrl))
     , _steps(new StartupSteps(this))
 {
     _steps->add(QStringLiteral("preferences"), [this] {
@@ -116,6 +121,16 @@ QObject* SoftAppRoot::securityObject() const
 QObject* SoftAppRoot::settingsObject() const
 {
     return _settings.get();
+}
+
+QObject* SoftAppRoot::accountObject() const
+{
+    return _account.get();
+}
+
+QObject* SoftAppRoot::helpObject() const
+{
+    return _help.get();
 }
 
 void SoftAppRoot::load()

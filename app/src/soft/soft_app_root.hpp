@@ -23,6 +23,8 @@ class SoftStatsModel;
 class SoftHistoryModel;
 class SoftSecurityModel;
 class SoftSettingsModel;
+class SoftAccountModel;
+class SoftHelpModel;
 
 class SoftAppRoot : public QObject {
     Q_OBJECT
@@ -45,10 +47,13 @@ class SoftAppRoot : public QObject {
     Q_PROPERTY(QObject* history READ historyObject CONSTANT)
     Q_PROPERTY(QObject* security READ securityObject CONSTANT)
     Q_PROPERTY(QObject* settings READ settingsObject CONSTANT)
+    Q_PROPERTY(QObject* account READ accountObject CONSTANT)
+    Q_PROPERTY(QObject* help READ helpObject CONSTANT)
 
 public:
     explicit SoftAppRoot(QObject* parent = nullptr);
-    // `account` brings the desktop link inbox and the browser.
+    // `account` brings the desktop link inbox and the browser, which the
+    // account and help pages open their links with too.
     SoftAppRoot(AccountState::Parts account, QObject* parent);
     ~SoftAppRoot() override;
 
@@ -72,6 +77,8 @@ public:
     QObject* historyObject() const;
     QObject* securityObject() const;
     QObject* settingsObject() const;
+    QObject* accountObject() const;
+    QObject* helpObject() const;
 
     // Loads what has not loaded yet; nothing while a load runs ("Повторить").
     Q_INVOKABLE void load();
@@ -95,6 +102,8 @@ private:
     std::unique_ptr<SoftHistoryModel> _history;
     std::unique_ptr<SoftSecurityModel> _security;
     std::unique_ptr<SoftSettingsModel> _settings;
+    std::unique_ptr<SoftAccountModel> _account;
+    std::unique_ptr<SoftHelpModel> _help;
     StartupSteps* _steps;
     bool _loaded = false;
 };

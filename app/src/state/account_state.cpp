@@ -5,6 +5,8 @@
 #include "core/future_coroutine.hpp"
 #include "core/json_number.hpp"
 #include "deployment/deployment.hpp"
+#include "payments/billing_error.hpp"
+#include "payments/billing_messages.hpp"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -19,6 +21,7 @@ namespace {
 
 using Json = nlohmann::json;
 namespace m = account_messages;
+namespace bm = billing_messages;
 
 constexpr int maxLinkLength = 2048;
 // Flow identifiers are opaque to us; a bound keeps a hostile reply from
@@ -67,6 +70,55 @@ qint64 expiresOf(const Json& flow)
     return value != flow.end() && value->is_number() ? saturatingInteger<qint64>(*value) : 0;
 }
 
+// A stored order's text member, when it is one.
+std::optional<std::string> textMember(const Json& order, const char* key)
+{
+    const auto value = order.find(key);
+    if (value == order.end() || !value->is_string())
+        return std::nullopt;
+    return value->get<std::string>();
+}
+
+// The stored order of this account with an accepted order id, if any.
+std::optional<std::string> storedOrderId(const std::optional<Json>& order, const std::string& userId)
+{
+    if (!order || textMember(*order, "account") != userId)
+        return std::nullopt;
+    return textMember(*order, "id");
+}
+
+// The stored KELN Chain key may be sent again only for the same account and
+// plan (older records name no plan: the plan they were made for), and only
+// when it is a key the server accepts at all.
+std::optional<std::string> reusableKey(const std::optional<Json>& order, const std::string& userId,
+                                       const std::string& planId)
+{
+    if (!order || textMember(*order, "account") != userId)
+        return std::nullopt;
+    const auto key = textMember(*order, "key");
+    if (!key || !KelnChainBilling::isIdempotencyKey(*key))
+        return std::nullopt;
+    if (order->contains("planId") && textMember(*order, "planId") != planId)
+        return std::nullopt;
+    return key;
+}
+
+// The stored record of an order; "id" once the server accepted it, "key"
+// and "planId" for KELN Chain.
+std::string orderRecord(const std::string& userId, std::optional<std::string> id,
+                        std::optional<std::string> key = std::nullopt, std::optional<std::string> planId = std::nullopt)
+{
+    Json record = Json::object();
+    record["account"] = userId;
+    if (key)
+        record["key"] = *key;
+    if (planId)
+        record["planId"] = *planId;
+    if (id)
+        record["id"] = *id;
+    return record.dump();
+}
+
 } // namespace
 
 AccountState::Parts AccountState::Parts::withDefaults(std::function<std::optional<QString>()> takeLink,
@@ -74,13 +126,16 @@ AccountState::Parts AccountState::Parts::withDefaults(std::function<std::optiona
 {
     return {MobileSession::Endpoint::fromDeployment(), TrustedOrigin(Deployment::current().siteOrigin),
             std::move(takeLink), std::move(openUrl), [] { return QDateTime::currentMSecsSinceEpoch(); },
-            [] { return QSysInfo::machineHostName(); }, Timing{}};
+            [] { return QSysInfo::machineHostName(); }, Timing{}, KelnChainBilling::fromDeployment(),
+            PlategaBilling::fromDeployment()};
 }
 
 AccountState::AccountState(Parts parts, QObject* parent)
-    : QObject(parent), _parts(std::move(parts)), _store(_values), _catalogueChain(this)
+    : QObject(parent), _parts(std::move(parts)), _store(_values), _catalogueChain(this), _paymentChain(this)
 {
     _authTimer.setSingleShot(true);
+    // Restarted after each check; see _onPaymentTick.
+    _paymentTimer.setSingleShot(true);
     connect(&_authTimer, &QTimer::timeout, this, [this] {
         cancelSignIn();
         emit signInEnded();
@@ -90,9 +145,10 @@ AccountState::AccountState(Parts parts, QObject* parent)
             refresh();
     });
     connect(&_inboxTimer, &QTimer::timeout, this, [this] {
-        if (_busy)
+        if (_busy || awaitingPayment())
             _takeInboxLink();
     });
+    connect(&_paymentTimer, &QTimer::timeout, this, &AccountState::_onPaymentTick);
 }
 
 AccountState::~AccountState() { dispose(); }
@@ -103,6 +159,7 @@ void AccountState::dispose()
     _authTimer.stop();
     _refreshTimer.stop();
     _inboxTimer.stop();
+    _paymentTimer.stop();
 }
 
 void AccountState::_emit()
@@ -124,11 +181,13 @@ QString AccountState::deviceName() const
     return full.left(80);
 }
 
-std::string AccountState::_describe(std::exception_ptr failure) const
+std::string AccountState::describe(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const VpnApiError& e) {
+        return e.what();
+    } catch (const BillingServiceError& e) {
         return e.what();
     } catch (...) {
         return std::string(m::noConnection);
@@ -216,6 +275,8 @@ QFuture<void> AccountState::resume()
     _takeInboxLink();
     if (_stage == AccountStage::signedIn)
         co_await awaitOn(refresh(), this);
+    if (awaitingPayment())
+        co_await awaitOn(_checkPayment(), this);
 }
 
 void AccountState::_takeInboxLink()
@@ -280,7 +341,7 @@ QFuture<void> AccountState::_startSignIn(int attempt)
     if (attempt != _signInAttempt)
         co_return;
     co_await awaitOn(cancelSignIn(), this);
-    _message = _describe(failure);
+    _message = describe(failure);
     _emit();
     emit signInEnded();
 }
@@ -309,11 +370,8 @@ QFuture<void> AccountState::handleReturn(QString link)
     const QUrl url(link, QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("kelnvpn") || !url.userInfo().isEmpty())
         return readyFuture();
-    if (url.host() == QLatin1String("payment")) {
-        // Payment checks come with the billing clients; the status shows
-        // what the payment changed.
-        return _stage == AccountStage::signedIn ? refresh() : readyFuture();
-    }
+    if (url.host() == QLatin1String("payment"))
+        return _stage == AccountStage::signedIn ? _paymentReturn() : readyFuture();
     if (url.host() != QLatin1String("auth") || _claiming || !_pendingFlow)
         return readyFuture();
     const QUrlQuery query(url);
@@ -355,7 +413,7 @@ QFuture<void> AccountState::_claim(std::string code)
         failure = std::current_exception();
     }
     _claiming = false;
-    _message = _describe(failure);
+    _message = describe(failure);
     _emit();
     emit signInEnded();
 }
@@ -414,6 +472,20 @@ QFuture<void> AccountState::_refresh(std::string token)
         }
         _emit();
         co_await awaitOn(_catalogue(_subscriptionUrl, _account->userId), this);
+        BillingCapabilities chain = co_await awaitOn(_parts.chainBilling.capabilities(this), this);
+        PlategaCapabilities card;
+        try {
+            card = co_await awaitOn(_parts.cardBilling.capabilities(this), this);
+        } catch (...) {
+            // Only the card offer goes.
+        }
+        if (stale()) {
+            done();
+            co_return;
+        }
+        _chainCapabilities = std::move(chain);
+        _cardCapabilities = std::move(card);
+        _emit();
         done();
         co_return;
     } catch (...) {
@@ -433,7 +505,7 @@ QFuture<void> AccountState::_refresh(std::string token)
         co_await awaitOn(signOut(), this);
         _message = std::string(m::signInAgain);
     } else {
-        _message = _describe(failure);
+        _message = describe(failure);
     }
     _emit();
 }
@@ -468,6 +540,7 @@ QFuture<void> AccountState::_signOut()
     _balanceUnits = "0";
     _subscriptionUrl.reset();
     _stage = AccountStage::signedOut;
+    stopWaiting();
     try {
         co_await awaitOn(cancelSignIn(), this);
         co_await awaitOn(_store.clear(), this);
@@ -517,9 +590,230 @@ QFuture<void> AccountState::_revoke(std::string id)
         failure = std::current_exception();
     }
     if (failure)
-        _message = _describe(failure);
+        _message = describe(failure);
     _busy = false;
     _emit();
+}
+
+// ---------------------------------------------------------------- payments
+
+QFuture<std::optional<Json>> AccountState::_readOrder(const char* name)
+{
+    const std::optional<std::string> text = co_await awaitOn(_values.read(name), this);
+    // Anything that is not an object counts as no order.
+    if (!text)
+        co_return std::nullopt;
+    Json order = Json::parse(*text, nullptr, false);
+    if (!order.is_object())
+        co_return std::nullopt;
+    co_return order;
+}
+
+QFuture<bool> AccountState::pay(int months)
+{
+    if (!_token) {
+        beginSignIn();
+        return QtFuture::makeReadyFuture(false);
+    }
+    if (_busy || months != 1)
+        return QtFuture::makeReadyFuture(false);
+    _busy = true;
+    _message.reset();
+    _emit();
+    return _paymentChain.run<bool>([this, token = *_token] { return _pay(token); });
+}
+
+QFuture<bool> AccountState::_pay(std::string token)
+{
+    std::exception_ptr failure;
+    try {
+        BillingCapabilities capabilities = co_await awaitOn(_parts.chainBilling.capabilities(this), this);
+        if (_token != token || !_account)
+            throw VpnApiError(0, std::string(m::signInAgain));
+        _chainCapabilities = std::move(capabilities);
+        const BillingPlan* plan = _chainCapabilities.monthlyPlan();
+        if (plan == nullptr)
+            throw VpnApiError(0, std::string(bm::planUnavailable));
+        const std::string planId = plan->id();
+        const std::string userId = _account->userId;
+        const std::optional<Json> stored = co_await awaitOn(_readOrder("order"), this);
+        std::optional<std::string> key = reusableKey(stored, userId, planId);
+        if (!key) {
+            key = MobileSession::random();
+            co_await awaitOn(_values.write("order", orderRecord(userId, std::nullopt, key, planId)), this);
+        }
+        const BillingOrder order = co_await awaitOn(_parts.chainBilling.createOrder(*key, planId, token, this), this);
+        if (order.status == BillingOrderStatus::paid) {
+            co_await awaitOn(_values.remove("order"), this);
+            co_await awaitOn(refresh(), this);
+        } else if (order.status != BillingOrderStatus::pending) {
+            co_await awaitOn(_values.remove("order"), this);
+            throw VpnApiError(0, std::string(bm::chainOrderClosed));
+        } else {
+            co_await awaitOn(_values.write("order", orderRecord(userId, order.id, key, planId)), this);
+            if (!_parts.openUrl || !_parts.openUrl(order.checkoutUrl->toString(QUrl::FullyEncoded)))
+                throw VpnApiError(0, std::string(bm::chainOpenFailed));
+            _startWaiting(PaymentKind::chain, order.id);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        _message = describe(failure);
+    _busy = false;
+    _emit();
+    co_return !failure;
+}
+
+QFuture<bool> AccountState::payCard(std::string planId)
+{
+    if (!_token) {
+        beginSignIn();
+        return QtFuture::makeReadyFuture(false);
+    }
+    if (_busy)
+        return QtFuture::makeReadyFuture(false);
+    _busy = true;
+    _message.reset();
+    _emit();
+    return _paymentChain.run<bool>(
+        [this, planId = std::move(planId), token = *_token] { return _payCard(planId, token); });
+}
+
+QFuture<bool> AccountState::_payCard(std::string planId, std::string token)
+{
+    std::exception_ptr failure;
+    try {
+        const PlategaOrder order = co_await awaitOn(_parts.cardBilling.createOrder(planId, token, this), this);
+        if (_token != token || !_account)
+            throw VpnApiError(0, std::string(m::signInAgain));
+        if (order.status == BillingOrderStatus::paid) {
+            co_await awaitOn(refresh(), this);
+        } else if (order.status != BillingOrderStatus::pending) {
+            throw VpnApiError(0, std::string(bm::cardOrderClosed));
+        } else {
+            co_await awaitOn(_values.write("card_order", orderRecord(_account->userId, order.id)), this);
+            if (!_parts.openUrl || !_parts.openUrl(order.checkoutUrl->toString(QUrl::FullyEncoded)))
+                throw VpnApiError(0, std::string(bm::cardOpenFailed));
+            _startWaiting(PaymentKind::card, order.id);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        _message = describe(failure);
+    _busy = false;
+    _emit();
+    co_return !failure;
+}
+
+void AccountState::_startWaiting(PaymentKind kind, std::string orderId)
+{
+    _awaited = AwaitedOrder{kind, std::move(orderId)};
+    _paymentTicks = 0;
+    _paymentTimer.start(kind == PaymentKind::chain ? _parts.timing.chainCheckPeriod : _parts.timing.cardCheckPeriod);
+}
+
+QFuture<void> AccountState::_onPaymentTick()
+{
+    if (!_awaited)
+        co_return;
+    const int limit = _awaited->kind == PaymentKind::chain ? _parts.timing.chainCheckLimit
+                                                            : _parts.timing.cardCheckLimit;
+    if (++_paymentTicks > limit) {
+        stopWaiting();
+        co_return;
+    }
+    co_await awaitOn(_checkPayment(), this);
+    // The next period starts when this check is done: a slow check never
+    // swallows ticks, so the limit counts real checks.
+    if (_awaited && !_paymentTimer.isActive())
+        _paymentTimer.start();
+}
+
+void AccountState::stopWaiting()
+{
+    _paymentTimer.stop();
+    _awaited.reset();
+    _emit();
+}
+
+QFuture<void> AccountState::_paymentReturn()
+{
+    co_await awaitOn(_checkPayment(), this);
+    co_await awaitOn(refresh(), this);
+}
+
+QFuture<void> AccountState::_checkPayment()
+{
+    if (!_token || _checkingPayment)
+        return readyFuture();
+    _checkingPayment = true;
+    return _paymentChain.run<void>([this, token = *_token] { return _checkOrders(token); });
+}
+
+QFuture<void> AccountState::_checkOrders(std::string token)
+{
+    std::exception_ptr failure;
+    try {
+        co_await awaitOn(_checkCard(token), this);
+        co_await awaitOn(_checkChain(token), this);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _checkingPayment = false;
+    if (failure && _token == token) {
+        _message = describe(failure);
+        _emit();
+    }
+}
+
+QFuture<void> AccountState::_checkCard(std::string token)
+{
+    if (_token != token || !_account)
+        co_return;
+    const auto id = storedOrderId(co_await awaitOn(_readOrder("card_order"), this), _account->userId);
+    if (!id)
+        co_return;
+    const PlategaOrder order = co_await awaitOn(_parts.cardBilling.order(*id, token, this), this);
+    if (_token != token || order.status == BillingOrderStatus::pending)
+        co_return;
+    const bool awaited = _awaited && _awaited->kind == PaymentKind::card && _awaited->orderId == *id;
+    if (awaited)
+        stopWaiting();
+    co_await awaitOn(_values.remove("card_order"), this);
+    if (order.status == BillingOrderStatus::paid) {
+        co_await awaitOn(refresh(), this);
+    } else {
+        _message = std::string(order.status == BillingOrderStatus::underpaid ? bm::cardUnderpaid : bm::cardFailed);
+        _emit();
+    }
+    if (awaited)
+        emit paymentEnded(PaymentKind::card, order.status);
+}
+
+QFuture<void> AccountState::_checkChain(std::string token)
+{
+    if (_token != token || !_account)
+        co_return;
+    const auto id = storedOrderId(co_await awaitOn(_readOrder("order"), this), _account->userId);
+    if (!id)
+        co_return;
+    const BillingOrder order = co_await awaitOn(_parts.chainBilling.order(*id, token, this), this);
+    if (_token != token || order.status == BillingOrderStatus::pending)
+        co_return;
+    const bool awaited = _awaited && _awaited->kind == PaymentKind::chain && _awaited->orderId == *id;
+    if (awaited)
+        stopWaiting();
+    co_await awaitOn(_values.remove("order"), this);
+    if (order.status == BillingOrderStatus::paid) {
+        co_await awaitOn(refresh(), this);
+    } else {
+        _message = std::string(bm::chainClosedUnpaid);
+        _emit();
+    }
+    if (awaited)
+        emit paymentEnded(PaymentKind::chain, order.status);
 }
 
 } // namespace keln

@@ -1,7 +1,7 @@
 import QtQuick
 
-// Stand-ins for the models of the statistics, history, protection and
-// settings pages.
+// Stand-ins for the models of the statistics, history, protection,
+// settings, account and help pages.
 QtObject {
     property QtObject statistics: QtObject {
         property string rateText: "—"
@@ -40,5 +40,45 @@ QtObject {
         function setAutoConnect(value) { autoConnect = value }
         function openSecurity() {}
         function copyReport() { copies += 1; notice("Отчёт скопирован") }
+    }
+    property QtObject account: QtObject {
+        property bool loading: false
+        property bool signedIn: false
+        property bool busy: false
+        property string title: "KELN ID"
+        property string statusLine: ""
+        property string untilLine: ""
+        property string kelnId: ""
+        property string signInLabel: "Войти через KELN ID"
+        property bool signInWaiting: false
+        property bool chainVisible: true
+        property string chainPrice: "$2 / месяц"
+        property string balanceLine: ""
+        property string chainPayLabel: "Оплатить месяц"
+        property bool chainWaiting: false
+        property bool cardVisible: false
+        property var cardPlans: []
+        property bool cardWaiting: false
+        property string devicesTitle: ""
+        property var devices: []
+        property string message: ""
+        property var legalLinks: []
+        function signIn() {}
+        function cancelSignIn() {}
+        function refresh() {}
+        function signOut() {}
+        function revokeDevice(id) {}
+        function payChain() {}
+        function payCard(id) {}
+        function openLegal(index) {}
+    }
+    property QtObject help: QtObject {
+        property string codeWordLine: "Кодовое слово: evergreen"
+        property bool opens: false
+        signal notice(string text)
+        function openSupport() {
+            if (!opens)
+                notice("Не удалось открыть Telegram. Напишите @bot или на help@example.com")
+        }
     }
 }

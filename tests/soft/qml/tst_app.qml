@@ -26,6 +26,8 @@ Item {
         property QtObject history: pages.history
         property QtObject security: pages.security
         property QtObject settings: pages.settings
+        property QtObject account: pages.account
+        property QtObject help: pages.help
         property int loads: 0
         property var themes: []
         // The writes still under way: their completions, oldest first.

@@ -18,7 +18,8 @@ Item {
         id: shellComponent
         SoftShell { anchors.fill: parent; appState: fakeState; home: model; importModel: importFake; profilesModel: profilesFake
                     statisticsModel: pages.statistics; historyModel: pages.history
-                    securityModel: pages.security; settingsModel: pages.settings }
+                    securityModel: pages.security; settingsModel: pages.settings
+                    accountModel: pages.account; helpModel: pages.help }
     }
 
     TestCase {
@@ -63,6 +64,17 @@ Item {
             verify(shell.stack.busy)
             tryVerify(function() { return !shell.stack.busy }, 2000)
             compare(shell.stack.currentItem.objectName, "page:statistics")
+        }
+
+        function test_account_and_help_sections_show_their_pages() {
+            SoftTheme.reduceMotion = true
+            const shell = createTemporaryObject(shellComponent, root)
+            fakeState.section = "subscription"
+            compare(shell.stack.currentItem.objectName, "page:subscription")
+            verify(findChild(shell.stack.currentItem, "accountPanel") !== null)
+            fakeState.section = "support"
+            compare(shell.stack.currentItem.objectName, "page:support")
+            verify(findChild(shell.stack.currentItem, "supportCard") !== null)
         }
 
         function test_favorites_show_the_profiles() {

@@ -14,6 +14,9 @@ Item {
     property string section: "home"
     property int profileCategory: 2
     property bool importOpen: false
+    // The account page's state: "signedOut", "pending", "checking",
+    // "signedIn", "lifetime", "awaiting" or "message".
+    property string account: "signedIn"
     // Still pictures: the busy ring is drawn as its still form. Off for the
     // pictures of a theme reveal, which reduced motion would skip.
     property bool reduceMotion: true
@@ -129,6 +132,58 @@ Item {
         function openSecurity() {}
         function copyReport() {}
     }
+    // The account model's texts in each state, as the real model words them.
+    QtObject {
+        id: accountModel
+        readonly property bool on: scene.account !== "signedOut" && scene.account !== "pending"
+        readonly property bool lifetime: scene.account === "lifetime"
+        property bool loading: false
+        property bool signedIn: on
+        property bool busy: scene.account === "pending"
+        property string title: on ? "Анна Смирнова" : "KELN ID"
+        property string statusLine: !on ? "" : scene.account === "checking" ? "Проверяем срок подписки…"
+                                    : lifetime ? "Бессрочный доступ" : "Подписка · Активна ещё 23 дня"
+        property string untilLine: !on || scene.account === "checking" ? "" : lifetime ? "Без ограничения срока" : "До 31.01.2027"
+        property string kelnId: !on || scene.account === "checking" ? "" : "K-4821-7730"
+        property string signInLabel: busy ? "Ждём вход в браузере…" : "Войти через KELN ID"
+        property bool signInWaiting: busy
+        property bool chainVisible: !lifetime
+        property string chainPrice: on ? "2,000000 USDT / месяц" : "$2 / месяц"
+        property string balanceLine: on ? "Баланс VPN: 1.5 USDT" : ""
+        property bool chainWaiting: scene.account === "awaiting"
+        property string chainPayLabel: chainWaiting ? "Открыть оплату" : "Оплатить месяц"
+        property bool cardVisible: on && !lifetime
+        property var cardPlans: [
+            { id: "p1", label: "1 месяц · 300,00 ₽" },
+            { id: "p3", label: "3 месяца · 800,00 ₽ · −11%" },
+            { id: "p12", label: "12 месяцев · 2900,00 ₽ · −19%" }
+        ]
+        property bool cardWaiting: false
+        property string devicesTitle: on ? "Устройства · 2/" + (lifetime ? 5 : 2) : ""
+        property var devices: on ? [
+            { id: "d1", name: "Windows · desk-1", detail: "Это устройство", revokeText: "Вы выйдете из аккаунта на этом устройстве." },
+            { id: "d2", name: "Pixel 8", detail: "KELN VPN", revokeText: "Устройство потеряет доступ к серверам KELN VPN." }
+        ] : []
+        property string message: scene.account === "message" ? "Доступ в кабинете закрыт. Серверы завершат отзыв после восстановления связи." : ""
+        property var legalLinks: [
+            { caption: "Соглашение", address: "" }, { caption: "Конфиденциальность", address: "" },
+            { caption: "Тарифы", address: "" }, { caption: "Контакты", address: "" }
+        ]
+        function signIn() {}
+        function cancelSignIn() {}
+        function refresh() {}
+        function signOut() {}
+        function revokeDevice(id) {}
+        function payChain() {}
+        function payCard(id) {}
+        function openLegal(index) {}
+    }
+    QtObject {
+        id: helpModel
+        property string codeWordLine: "Кодовое слово: evergreen"
+        signal notice(string text)
+        function openSupport() {}
+    }
     QtObject {
         id: root
         property bool loaded: scene.loaded
@@ -147,6 +202,8 @@ Item {
         property QtObject history: historyModel
         property QtObject security: securityModel
         property QtObject settings: settingsModel
+        property QtObject account: accountModel
+        property QtObject help: helpModel
         function load() {}
         function saveTheme(mode, done) {
             scene.dark = mode === "dark"

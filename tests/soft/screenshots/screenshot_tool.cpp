@@ -1,5 +1,6 @@
-// Renders the shell and the connection screen in every state, light and
-// dark, the flag gallery and three moments of a theme reveal, to PNG files:
+// Renders the shell, the connection screen and the account page in every
+// state, every other page, light and dark, the flag gallery and three
+// moments of a theme reveal, to PNG files:
 // kelnvpn-screenshots OUTPUT_FOLDER
 #include "soft/qml/theme_reveal_painter.hpp"
 
@@ -30,6 +31,8 @@ struct Shot {
     bool drawer;
     const char* section;
     bool importSheet;
+    // The account page's state (the scene's `account`).
+    const char* account = "signedIn";
 };
 
 const Shot shots[] = {
@@ -50,6 +53,14 @@ const Shot shots[] = {
     {"history", {1100, 700}, true, false, "disconnected", "", false, "connections", false},
     {"security", {1100, 700}, true, false, "disconnected", "", false, "security", false},
     {"settings", {1100, 900}, true, false, "disconnected", "", false, "settings", false},
+    {"account-signed-out", {1100, 1100}, true, false, "disconnected", "", false, "subscription", false, "signedOut"},
+    {"account-sign-in-pending", {1100, 1100}, true, false, "disconnected", "", false, "subscription", false, "pending"},
+    {"account-checking", {1100, 1100}, true, false, "disconnected", "", false, "subscription", false, "checking"},
+    {"account-signed-in", {1100, 1400}, true, false, "disconnected", "", false, "subscription", false, "signedIn"},
+    {"account-lifetime", {1100, 1100}, true, false, "disconnected", "", false, "subscription", false, "lifetime"},
+    {"account-awaiting-payment", {1100, 1450}, true, false, "disconnected", "", false, "subscription", false, "awaiting"},
+    {"account-message", {1100, 1500}, true, false, "disconnected", "", false, "subscription", false, "message"},
+    {"help", {1100, 800}, true, false, "disconnected", "", false, "support", false},
 };
 
 // Lets bindings, layouts and the drawer settle, then waits for a new frame.
@@ -151,6 +162,7 @@ int main(int argc, char** argv)
             scene->setProperty("lastError", QString::fromUtf8(shot.error));
             scene->setProperty("drawerOpen", shot.drawer);
             scene->setProperty("importOpen", shot.importSheet);
+            scene->setProperty("account", QString::fromLatin1(shot.account));
             const QString file = out.filePath(QStringLiteral("%1-%2.png")
                                                   .arg(QString::fromLatin1(shot.name),
                                                        dark ? QStringLiteral("dark") : QStringLiteral("light")));

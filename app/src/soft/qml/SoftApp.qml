@@ -48,6 +48,8 @@ FocusScope {
             historyModel: app.root.history
             securityModel: app.root.security
             settingsModel: app.root.settings
+            accountModel: app.root.account
+            helpModel: app.root.help
         }
     }
 

@@ -35,7 +35,8 @@ Item {
         "circle": "M12 3a9 9 0 1 0 0.01 0",
         "arrowDown": "M12 4v16 M6 14l6 6l6-6",
         "arrowUp": "M12 20v-16 M6 10l6-6l6 6",
-        "delete": "M5 7h14 M10 7v-3h4v3 M7 7l1 13h8l1-13"
+        "delete": "M5 7h14 M10 7v-3h4v3 M7 7l1 13h8l1-13",
+        "block": "M12 3a9 9 0 1 0 0.01 0 M5.6 5.6l12.8 12.8"
     })
 
     implicitWidth: size

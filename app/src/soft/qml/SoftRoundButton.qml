@@ -15,6 +15,7 @@ AbstractButton {
     implicitWidth: diameter
     implicitHeight: diameter
     hoverEnabled: true
+    opacity: enabled ? 1 : 0.45
     Accessible.name: tooltip
     ToolTip.visible: hovered && tooltip !== ""
     ToolTip.text: tooltip

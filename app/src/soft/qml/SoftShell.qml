@@ -17,6 +17,8 @@ Item {
     required property QtObject historyModel
     required property QtObject securityModel
     required property QtObject settingsModel
+    required property QtObject accountModel
+    required property QtObject helpModel
 
     readonly property var sections: [
         { key: "home", icon: "power", label: "Подключение" },
@@ -36,13 +38,6 @@ Item {
     property alias importSheet: importSheet
 
     function openImport() { importSheet.openEmpty() }
-
-    function sectionLabel(key) {
-        for (const s of sections)
-            if (s.key === key)
-                return s.label
-        return ""
-    }
 
     // Back on any page but the connection screen returns to it; on the
     // connection screen it is left to the window.
@@ -156,17 +151,20 @@ Item {
         SoftSettings { model: shell.settingsModel }
     }
     Component {
-        id: sectionPage
-        SoftSectionPage {}
+        id: accountPage
+        SoftAccount { model: shell.accountModel }
+    }
+    Component {
+        id: helpPage
+        SoftHelp { model: shell.helpModel }
     }
 
     function showPage() {
         const props = { objectName: "page:" + pageKey }
         const pages = { home: homePage, locations: profilesPage, statistics: statisticsPage,
-                        connections: historyPage, security: securityPage, settings: settingsPage }
-        const component = pages[pageKey] || sectionPage
-        if (component === sectionPage)
-            props.title = sectionLabel(pageKey)
+                        subscription: accountPage, security: securityPage, connections: historyPage,
+                        settings: settingsPage, support: helpPage }
+        const component = pages[pageKey] || homePage
         if (stack.depth === 0)
             stack.push(component, props, StackView.Immediate)
         else

@@ -9,6 +9,7 @@ AbstractButton {
     implicitHeight: 44
     implicitWidth: row.implicitWidth + 24
     hoverEnabled: true
+    opacity: enabled ? 1 : 0.45
     Accessible.name: text
 
     background: Rectangle {
