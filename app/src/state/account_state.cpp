@@ -3,6 +3,7 @@
 #include "account/account_messages.hpp"
 #include "core/format_exception.hpp"
 #include "core/future_coroutine.hpp"
+#include "core/json_member.hpp"
 #include "core/json_number.hpp"
 #include "deployment/deployment.hpp"
 #include "payments/billing_error.hpp"
@@ -68,15 +69,6 @@ qint64 expiresOf(const Json& flow)
 {
     const auto value = flow.find("expires");
     return value != flow.end() && value->is_number() ? saturatingInteger<qint64>(*value) : 0;
-}
-
-// A stored order's text member, when it is one.
-std::optional<std::string> textMember(const Json& order, const char* key)
-{
-    const auto value = order.find(key);
-    if (value == order.end() || !value->is_string())
-        return std::nullopt;
-    return value->get<std::string>();
 }
 
 // The stored order of this account with an accepted order id, if any.
@@ -634,6 +626,8 @@ QFuture<bool> AccountState::_pay(std::string token)
             co_await awaitOn(_values.write("order", orderRecord(userId, std::nullopt, key, planId)), this);
         }
         const BillingOrder order = co_await awaitOn(_parts.chainBilling.createOrder(*key, planId, token, this), this);
+        if (order.status != BillingOrderStatus::pending)
+            _stopWaitingFor(PaymentKind::chain, order.id);
         if (order.status == BillingOrderStatus::paid) {
             co_await awaitOn(_values.remove("order"), this);
             co_await awaitOn(refresh(), this);
@@ -722,6 +716,15 @@ QFuture<void> AccountState::_onPaymentTick()
         _paymentTimer.start();
 }
 
+bool AccountState::_stopWaitingFor(PaymentKind kind, const std::string& orderId)
+{
+    // Another order's end is only recorded: the wait belongs to its own.
+    if (!_awaited || _awaited->kind != kind || _awaited->orderId != orderId)
+        return false;
+    stopWaiting();
+    return true;
+}
+
 void AccountState::stopWaiting()
 {
     _paymentTimer.stop();
@@ -769,9 +772,7 @@ QFuture<void> AccountState::_checkCard(std::string token)
     const PlategaOrder order = co_await awaitOn(_parts.cardBilling.order(*id, token, this), this);
     if (_token != token || order.status == BillingOrderStatus::pending)
         co_return;
-    const bool awaited = _awaited && _awaited->kind == PaymentKind::card && _awaited->orderId == *id;
-    if (awaited)
-        stopWaiting();
+    const bool awaited = _stopWaitingFor(PaymentKind::card, *id);
     co_await awaitOn(_values.remove("card_order"), this);
     if (order.status == BillingOrderStatus::paid) {
         co_await awaitOn(refresh(), this);
@@ -793,9 +794,7 @@ QFuture<void> AccountState::_checkChain(std::string token)
     const BillingOrder order = co_await awaitOn(_parts.chainBilling.order(*id, token, this), this);
     if (_token != token || order.status == BillingOrderStatus::pending)
         co_return;
-    const bool awaited = _awaited && _awaited->kind == PaymentKind::chain && _awaited->orderId == *id;
-    if (awaited)
-        stopWaiting();
+    const bool awaited = _stopWaitingFor(PaymentKind::chain, *id);
     co_await awaitOn(_values.remove("order"), this);
     if (order.status == BillingOrderStatus::paid) {
         co_await awaitOn(refresh(), this);
