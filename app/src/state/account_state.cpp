@@ -583,10 +583,10 @@ QFuture<void> AccountState::_revoke(std::string id)
 QFuture<std::optional<Json>> AccountState::_readOrder(const char* name)
 {
     const std::optional<std::string> text = co_await awaitOn(_values.read(name), this);
-    // Anything that is not an object counts as no order.
     if (!text)
         co_return std::nullopt;
     Json order = Json::parse(*text, nullptr, false);
+    // Anything that is not an object counts as no order.
     if (!order.is_object())
         co_return std::nullopt;
     co_return order;
