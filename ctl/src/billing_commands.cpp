@@ -7,6 +7,7 @@
 #include <account/account_messages.hpp>
 #include <account/account_store.hpp>
 #include <account/secure_values.hpp>
+#include <core/json_member.hpp>
 #include <payments/billing_messages.hpp>
 #include <shell/desktop_links.hpp>
 #include <shell/system_actions.hpp>
@@ -57,12 +58,6 @@ int runPlans(CtlIo& io)
     return exitOk;
 }
 
-std::optional<std::string> textOf(const Json& order, const char* key)
-{
-    const auto value = order.find(key);
-    return value != order.end() && value->is_string() ? std::optional(value->get<std::string>()) : std::nullopt;
-}
-
 // The server's status of a stored order of the signed-in account.
 template <typename Client>
 std::string serverStatus(const Client& client, const std::optional<std::string>& id,
@@ -91,8 +86,8 @@ int runOrders(CtlIo& io)
         const Json order = text ? Json::parse(*text, nullptr, false) : Json();
         if (!order.is_object())
             continue;
-        const auto id = textOf(order, "id");
-        const bool mine = session && textOf(order, "account") == session->account.userId;
+        const auto id = textMember(order, "id");
+        const bool mine = session && textMember(order, "account") == session->account.userId;
         const bool chain = std::string_view(name) == "order";
         const std::string status = chain ? serverStatus(KelnChainBilling::fromDeployment(), id, session, mine)
                                          : serverStatus(PlategaBilling::fromDeployment(), id, session, mine);

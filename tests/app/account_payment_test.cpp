@@ -282,3 +282,34 @@ TEST_F(AccountPaymentTest, SigningOutEndsTheWait)
     awaitFuture(state->signOut());
     EXPECT_FALSE(state->awaitingPayment());
 }
+
+TEST_F(AccountPaymentTest, APressDuringACheckWaitsForIt)
+{
+    auto state = signedInState();
+    ASSERT_TRUE(awaitFuture(state->pay(1)));
+    const std::string firstKey = stored("order")->at("key");
+    // The check's status request is held; it will say the order was paid.
+    api.setOverride([](const TestRequest& request) -> std::optional<TestResponse> {
+        if (!request.path.startsWith("/api/vpn/billing/orders/"))
+            return std::nullopt;
+        TestResponse held = testReply(200, QByteArray(R"({"id":")") + request.path.mid(24) + R"(","status":"paid"})");
+        held.held = true;
+        return held;
+    });
+    const qsizetype before = api.server().requests().size();
+    auto check = state->handleReturn("kelnvpn://payment");
+    ASSERT_TRUE(api.server().awaitRequests(before + 1));
+    api.setOverride({});
+    auto press = state->pay(1);
+    // Nothing of the press may reach the server while the check runs; an
+    // absence has no event to await, so a short bounded look.
+    EXPECT_FALSE(api.server().awaitRequests(before + 2, std::chrono::milliseconds(500)));
+    api.server().release();
+    awaitFuture(check);
+    // The press read the stored order only after the check had closed it, so
+    // it made a new order rather than re-sending the paid one's key.
+    ASSERT_TRUE(awaitFuture(press));
+    EXPECT_NE(stored("order")->at("key"), firstKey);
+    EXPECT_EQ(state->awaitedPayment(), PaymentKind::chain);
+    EXPECT_FALSE(state->message().has_value());
+}

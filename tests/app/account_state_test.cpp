@@ -268,3 +268,17 @@ TEST_F(AccountStateTest, NamesTheDeviceAfterTheHost)
     hostName = QString(200, 'h');
     EXPECT_EQ(state->deviceName().size(), 80);
 }
+
+TEST_F(AccountStateTest, ABalanceBeyondSixtyFourBitsKeepsItsDigits)
+{
+    auto state = signedInState();
+    api.setOverride([](const TestRequest& request) -> std::optional<TestResponse> {
+        if (request.path != "/api/vpn/me")
+            return std::nullopt;
+        return testReply(200, R"({"account":{"userId":"u42","name":"Анна"},"devices":[],)"
+                              R"("subscription":{"active":true,"daysLeft":3,"balanceUnits":25000000000000000000}})");
+    });
+    awaitFuture(state->refresh());
+    EXPECT_EQ(state->balanceUnits(), "25000000000000000000");
+    EXPECT_EQ(state->subscription().daysLeft, 3);
+}

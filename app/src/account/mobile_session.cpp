@@ -1,6 +1,7 @@
 #include "account/mobile_session.hpp"
 
 #include "account/account_messages.hpp"
+#include "account/api_reply.hpp"
 #include "core/deployment_tls.hpp"
 #include "core/format_exception.hpp"
 #include "core/future_coroutine.hpp"
@@ -56,7 +57,7 @@ QFuture<Json> MobileSession::send(const Endpoint& endpoint, QByteArray method, s
     QFuture<HttpsResponse> exchange = HttpsExchange::start(request, endpoint.limits, endpoint.tls, owner);
     const HttpsResponse response = co_await awaitOn(exchange, owner);
     const std::string_view bytes(response.body.constData(), std::size_t(response.body.size()));
-    Json reply = text::isValidUtf8(bytes) ? Json::parse(bytes, nullptr, false) : Json(Json::value_t::discarded);
+    Json reply = text::isValidUtf8(bytes) ? parseApiReply(bytes) : Json(Json::value_t::discarded);
     if (reply.is_discarded() || !reply.is_object())
         throw FormatException("reply is not a JSON object");
     if (response.status != 200) {

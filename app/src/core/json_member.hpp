@@ -1,6 +1,7 @@
 #pragma once
 // Servers send absent fields as null as often as they leave them out; both
 // read as "not there".
+#include <optional>
 #include <string>
 
 namespace keln {
@@ -18,6 +19,16 @@ template <typename Json>
 std::string jsonTextForm(const Json& value)
 {
     return value.is_string() ? value.template get<std::string>() : value.dump();
+}
+
+// A member that is a string, when it is one.
+template <typename Json>
+std::optional<std::string> textMember(const Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        return std::nullopt;
+    return found->template get<std::string>();
 }
 
 } // namespace keln

@@ -3,6 +3,7 @@
 #include "account/account_messages.hpp"
 #include "core/format_exception.hpp"
 #include "core/future_coroutine.hpp"
+#include "core/json_member.hpp"
 #include "core/json_number.hpp"
 #include "deployment/deployment.hpp"
 #include "payments/billing_error.hpp"
@@ -38,11 +39,6 @@ std::string flowText(const Json& reply, const char* key)
     return value->get<std::string>();
 }
 
-std::string textForm(const Json& value)
-{
-    return value.is_string() ? value.get<std::string>() : value.dump();
-}
-
 const Json& objectMember(const Json& reply, const char* key)
 {
     const auto value = reply.find(key);
@@ -56,7 +52,7 @@ std::optional<std::string> catalogueUrl(const Json& reply, const TrustedOrigin& 
     const auto value = reply.find("subscriptionUrl");
     if (value == reply.end() || value->is_null())
         return std::nullopt;
-    const std::string text = textForm(*value);
+    const std::string text = jsonTextForm(*value);
     const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
     static const QRegularExpression path(QStringLiteral("^/api/vpn/subscriptions/[A-Za-z0-9_-]{48}$"));
     if (!api.admits(url) || !path.match(url.path()).hasMatch())
@@ -68,15 +64,6 @@ qint64 expiresOf(const Json& flow)
 {
     const auto value = flow.find("expires");
     return value != flow.end() && value->is_number() ? saturatingInteger<qint64>(*value) : 0;
-}
-
-// A stored order's text member, when it is one.
-std::optional<std::string> textMember(const Json& order, const char* key)
-{
-    const auto value = order.find(key);
-    if (value == order.end() || !value->is_string())
-        return std::nullopt;
-    return value->get<std::string>();
 }
 
 // The stored order of this account with an accepted order id, if any.
@@ -318,7 +305,7 @@ QFuture<void> AccountState::_startSignIn(int attempt)
             co_return;
         const auto address = reply.find("authorizeUrl");
         const QString authorizeUrl
-            = address == reply.end() ? QString() : QString::fromStdString(textForm(*address));
+            = address == reply.end() ? QString() : QString::fromStdString(jsonTextForm(*address));
         if (!_parts.site.admits(QUrl(authorizeUrl, QUrl::StrictMode)))
             throw FormatException("Invalid authorization URL");
         Json flow = Json::object();
@@ -451,7 +438,7 @@ QFuture<void> AccountState::_refresh(std::string token)
         Subscription subscription = Subscription::fromJson(subscriptionJson);
         const auto balance = subscriptionJson.find("balanceUnits");
         std::string balanceUnits
-            = balance == subscriptionJson.end() || balance->is_null() ? std::string("0") : textForm(*balance);
+            = balance == subscriptionJson.end() || balance->is_null() ? std::string("0") : jsonTextForm(*balance);
         const auto devices = reply.find("devices");
         if (devices == reply.end() || !devices->is_array()
             || !std::all_of(devices->begin(), devices->end(), [](const Json& d) { return d.is_object(); }))
@@ -570,7 +557,7 @@ QFuture<void> AccountState::_revoke(std::string id)
     const bool isCurrent = std::any_of(_devices.begin(), _devices.end(), [&](const Json& device) {
         const auto deviceId = device.find("id");
         const auto current = device.find("current");
-        return deviceId != device.end() && textForm(*deviceId) == id && current != device.end()
+        return deviceId != device.end() && jsonTextForm(*deviceId) == id && current != device.end()
             && current->is_boolean() && current->get<bool>();
     });
     std::exception_ptr failure;
@@ -600,10 +587,10 @@ QFuture<void> AccountState::_revoke(std::string id)
 QFuture<std::optional<Json>> AccountState::_readOrder(const char* name)
 {
     const std::optional<std::string> text = co_await awaitOn(_values.read(name), this);
-    // Anything that is not an object counts as no order.
     if (!text)
         co_return std::nullopt;
     Json order = Json::parse(*text, nullptr, false);
+    // Anything that is not an object counts as no order.
     if (!order.is_object())
         co_return std::nullopt;
     co_return order;
@@ -643,6 +630,8 @@ QFuture<bool> AccountState::_pay(std::string token)
             co_await awaitOn(_values.write("order", orderRecord(userId, std::nullopt, key, planId)), this);
         }
         const BillingOrder order = co_await awaitOn(_parts.chainBilling.createOrder(*key, planId, token, this), this);
+        if (order.status != BillingOrderStatus::pending)
+            _stopWaitingFor(PaymentKind::chain, order.id);
         if (order.status == BillingOrderStatus::paid) {
             co_await awaitOn(_values.remove("order"), this);
             co_await awaitOn(refresh(), this);
@@ -731,6 +720,15 @@ QFuture<void> AccountState::_onPaymentTick()
         _paymentTimer.start();
 }
 
+bool AccountState::_stopWaitingFor(PaymentKind kind, const std::string& orderId)
+{
+    // Another order's end is only recorded: the wait belongs to its own.
+    if (!_awaited || _awaited->kind != kind || _awaited->orderId != orderId)
+        return false;
+    stopWaiting();
+    return true;
+}
+
 void AccountState::stopWaiting()
 {
     _paymentTimer.stop();
@@ -778,9 +776,7 @@ QFuture<void> AccountState::_checkCard(std::string token)
     const PlategaOrder order = co_await awaitOn(_parts.cardBilling.order(*id, token, this), this);
     if (_token != token || order.status == BillingOrderStatus::pending)
         co_return;
-    const bool awaited = _awaited && _awaited->kind == PaymentKind::card && _awaited->orderId == *id;
-    if (awaited)
-        stopWaiting();
+    const bool awaited = _stopWaitingFor(PaymentKind::card, *id);
     co_await awaitOn(_values.remove("card_order"), this);
     if (order.status == BillingOrderStatus::paid) {
         co_await awaitOn(refresh(), this);
@@ -802,9 +798,7 @@ QFuture<void> AccountState::_checkChain(std::string token)
     const BillingOrder order = co_await awaitOn(_parts.chainBilling.order(*id, token, this), this);
     if (_token != token || order.status == BillingOrderStatus::pending)
         co_return;
-    const bool awaited = _awaited && _awaited->kind == PaymentKind::chain && _awaited->orderId == *id;
-    if (awaited)
-        stopWaiting();
+    const bool awaited = _stopWaitingFor(PaymentKind::chain, *id);
     co_await awaitOn(_values.remove("order"), this);
     if (order.status == BillingOrderStatus::paid) {
         co_await awaitOn(refresh(), this);

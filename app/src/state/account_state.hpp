@@ -146,6 +146,8 @@ private:
     QFuture<void> _paymentReturn();
     QFuture<std::optional<nlohmann::json>> _readOrder(const char* name);
     void _startWaiting(PaymentKind kind, std::string orderId);
+    // Ends the wait when it is for this order; whether it was.
+    bool _stopWaitingFor(PaymentKind kind, const std::string& orderId);
     QFuture<void> _onPaymentTick();
     QFuture<void> _catalogue(std::optional<std::string> url, std::optional<std::string> accountId);
     QFuture<nlohmann::json> _send(QByteArray method, std::string path, std::optional<nlohmann::json> body,
