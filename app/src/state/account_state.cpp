@@ -754,8 +754,8 @@ QFuture<void> AccountState::_checkOrders(std::string token)
 {
     std::exception_ptr failure;
     try {
-        co_await awaitOn(_checkCard(token), this);
-        co_await awaitOn(_checkChain(token), this);
+        co_await awaitOn(_checkStored(PaymentKind::card, token), this);
+        co_await awaitOn(_checkStored(PaymentKind::chain, token), this);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -766,48 +766,36 @@ QFuture<void> AccountState::_checkOrders(std::string token)
     }
 }
 
-QFuture<void> AccountState::_checkCard(std::string token)
+// The stored order of one kind, asked of its provider; a final status ends it.
+QFuture<void> AccountState::_checkStored(PaymentKind kind, std::string token)
 {
     if (_token != token || !_account)
         co_return;
-    const auto id = storedOrderId(co_await awaitOn(_readOrder("card_order"), this), _account->userId);
+    const bool card = kind == PaymentKind::card;
+    const char* value = card ? "card_order" : "order";
+    const auto id = storedOrderId(co_await awaitOn(_readOrder(value), this), _account->userId);
     if (!id)
         co_return;
-    const PlategaOrder order = co_await awaitOn(_parts.cardBilling.order(*id, token, this), this);
-    if (_token != token || order.status == BillingOrderStatus::pending)
+    BillingOrderStatus status;
+    if (card)
+        status = (co_await awaitOn(_parts.cardBilling.order(*id, token, this), this)).status;
+    else
+        status = (co_await awaitOn(_parts.chainBilling.order(*id, token, this), this)).status;
+    if (_token != token || status == BillingOrderStatus::pending)
         co_return;
-    const bool awaited = _stopWaitingFor(PaymentKind::card, *id);
-    co_await awaitOn(_values.remove("card_order"), this);
-    if (order.status == BillingOrderStatus::paid) {
+    const bool awaited = _stopWaitingFor(kind, *id);
+    co_await awaitOn(_values.remove(value), this);
+    if (status == BillingOrderStatus::paid) {
         co_await awaitOn(refresh(), this);
     } else {
-        _message = std::string(order.status == BillingOrderStatus::underpaid ? bm::cardUnderpaid : bm::cardFailed);
+        const std::string_view closed = !card                                    ? bm::chainClosedUnpaid
+                                        : status == BillingOrderStatus::underpaid ? bm::cardUnderpaid
+                                                                                  : bm::cardFailed;
+        _message = std::string(closed);
         _emit();
     }
     if (awaited)
-        emit paymentEnded(PaymentKind::card, order.status);
-}
-
-QFuture<void> AccountState::_checkChain(std::string token)
-{
-    if (_token != token || !_account)
-        co_return;
-    const auto id = storedOrderId(co_await awaitOn(_readOrder("order"), this), _account->userId);
-    if (!id)
-        co_return;
-    const BillingOrder order = co_await awaitOn(_parts.chainBilling.order(*id, token, this), this);
-    if (_token != token || order.status == BillingOrderStatus::pending)
-        co_return;
-    const bool awaited = _stopWaitingFor(PaymentKind::chain, *id);
-    co_await awaitOn(_values.remove("order"), this);
-    if (order.status == BillingOrderStatus::paid) {
-        co_await awaitOn(refresh(), this);
-    } else {
-        _message = std::string(bm::chainClosedUnpaid);
-        _emit();
-    }
-    if (awaited)
-        emit paymentEnded(PaymentKind::chain, order.status);
+        emit paymentEnded(kind, status);
 }
 
 } // namespace keln

@@ -140,8 +140,7 @@ private:
     QFuture<bool> _pay(std::string token);
     QFuture<bool> _payCard(std::string planId, std::string token);
     QFuture<void> _checkPayment();
-    QFuture<void> _checkCard(std::string token);
-    QFuture<void> _checkChain(std::string token);
+    QFuture<void> _checkStored(PaymentKind kind, std::string token);
     QFuture<void> _checkOrders(std::string token);
     QFuture<void> _paymentReturn();
     QFuture<std::optional<nlohmann::json>> _readOrder(const char* name);
