@@ -80,8 +80,9 @@ KELN_HOST_TRACE="$(windows_path "$work/second.trace")" \
   timeout 90 wine "$program_exe" "$link" >"$work/second.out" 2>"$work/second.err" </dev/null
 second_rc=$?
 check "a second start ends with 0" test "$second_rc" = 0
+# The trace keeps a link's query out (it may hold a one-time code): its length.
 check "a second start receives the link as its one argument" \
-  grep -qxF "arguments [\"$link\"]" "$work/second.trace"
+  grep -qxF 'arguments ["KELNVPN://Auth/Callback<12>"]' "$work/second.trace"
 check "a second start never loads the screens" no_line "$work/second.trace" ready
 # The running instance takes the inbox when it comes forward, so the link is
 # either still waiting or already taken (its trace names the length only).
