@@ -596,65 +596,9 @@ QFuture<std::optional<Json>> AccountState::_readOrder(const char* name)
     co_return order;
 }
 
-QFuture<bool> AccountState::pay(int months)
-{
-    if (!_token) {
-        beginSignIn();
-        return QtFuture::makeReadyFuture(false);
-    }
-    if (_busy || months != 1)
-        return QtFuture::makeReadyFuture(false);
-    _busy = true;
-    _message.reset();
-    _emit();
-    return _paymentChain.run<bool>([this, token = *_token] { return _pay(token); });
-}
-
-QFuture<bool> AccountState::_pay(std::string token)
-{
-    std::exception_ptr failure;
-    try {
-        BillingCapabilities capabilities = co_await awaitOn(_parts.chainBilling.capabilities(this), this);
-        if (_token != token || !_account)
-            throw VpnApiError(0, std::string(m::signInAgain));
-        _chainCapabilities = std::move(capabilities);
-        const BillingPlan* plan = _chainCapabilities.monthlyPlan();
-        if (plan == nullptr)
-            throw VpnApiError(0, std::string(bm::planUnavailable));
-        const std::string planId = plan->id();
-        const std::string userId = _account->userId;
-        const std::optional<Json> stored = co_await awaitOn(_readOrder("order"), this);
-        std::optional<std::string> key = reusableKey(stored, userId, planId);
-        if (!key) {
-            key = MobileSession::random();
-            co_await awaitOn(_values.write("order", orderRecord(userId, std::nullopt, key, planId)), this);
-        }
-        const BillingOrder order = co_await awaitOn(_parts.chainBilling.createOrder(*key, planId, token, this), this);
-        if (order.status != BillingOrderStatus::pending)
-            _stopWaitingFor(PaymentKind::chain, order.id);
-        if (order.status == BillingOrderStatus::paid) {
-            co_await awaitOn(_values.remove("order"), this);
-            co_await awaitOn(refresh(), this);
-        } else if (order.status != BillingOrderStatus::pending) {
-            co_await awaitOn(_values.remove("order"), this);
-            throw VpnApiError(0, std::string(bm::chainOrderClosed));
-        } else {
-            co_await awaitOn(_values.write("order", orderRecord(userId, order.id, key, planId)), this);
-            if (!_parts.openUrl || !_parts.openUrl(order.checkoutUrl->toString(QUrl::FullyEncoded)))
-                throw VpnApiError(0, std::string(bm::chainOpenFailed));
-            _startWaiting(PaymentKind::chain, order.id);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        _message = describe(failure);
-    _busy = false;
-    _emit();
-    co_return !failure;
-}
-
-QFuture<bool> AccountState::payCard(std::string planId)
+// Both ways to pay: sign in first, one account operation at a time, in the
+// payment queue; a failure becomes the message.
+QFuture<bool> AccountState::_startPayment(std::function<QFuture<void>(std::string token)> work)
 {
     if (!_token) {
         beginSignIn();
@@ -666,26 +610,14 @@ QFuture<bool> AccountState::payCard(std::string planId)
     _message.reset();
     _emit();
     return _paymentChain.run<bool>(
-        [this, planId = std::move(planId), token = *_token] { return _payCard(planId, token); });
+        [this, work = std::move(work), token = *_token] { return _finishPayment(work(token)); });
 }
 
-QFuture<bool> AccountState::_payCard(std::string planId, std::string token)
+QFuture<bool> AccountState::_finishPayment(QFuture<void> work)
 {
     std::exception_ptr failure;
     try {
-        const PlategaOrder order = co_await awaitOn(_parts.cardBilling.createOrder(planId, token, this), this);
-        if (_token != token || !_account)
-            throw VpnApiError(0, std::string(m::signInAgain));
-        if (order.status == BillingOrderStatus::paid) {
-            co_await awaitOn(refresh(), this);
-        } else if (order.status != BillingOrderStatus::pending) {
-            throw VpnApiError(0, std::string(bm::cardOrderClosed));
-        } else {
-            co_await awaitOn(_values.write("card_order", orderRecord(_account->userId, order.id)), this);
-            if (!_parts.openUrl || !_parts.openUrl(order.checkoutUrl->toString(QUrl::FullyEncoded)))
-                throw VpnApiError(0, std::string(bm::cardOpenFailed));
-            _startWaiting(PaymentKind::card, order.id);
-        }
+        co_await awaitOn(work, this);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -694,6 +626,70 @@ QFuture<bool> AccountState::_payCard(std::string planId, std::string token)
     _busy = false;
     _emit();
     co_return !failure;
+}
+
+QFuture<bool> AccountState::pay(int months)
+{
+    if (_token && months != 1)
+        return QtFuture::makeReadyFuture(false);
+    return _startPayment([this](std::string token) { return _pay(std::move(token)); });
+}
+
+QFuture<void> AccountState::_pay(std::string token)
+{
+    BillingCapabilities capabilities = co_await awaitOn(_parts.chainBilling.capabilities(this), this);
+    if (_token != token || !_account)
+        throw VpnApiError(0, std::string(m::signInAgain));
+    _chainCapabilities = std::move(capabilities);
+    const BillingPlan* plan = _chainCapabilities.monthlyPlan();
+    if (plan == nullptr)
+        throw VpnApiError(0, std::string(bm::planUnavailable));
+    const std::string planId = plan->id();
+    const std::string userId = _account->userId;
+    const std::optional<Json> stored = co_await awaitOn(_readOrder("order"), this);
+    std::optional<std::string> key = reusableKey(stored, userId, planId);
+    if (!key) {
+        key = MobileSession::random();
+        co_await awaitOn(_values.write("order", orderRecord(userId, std::nullopt, key, planId)), this);
+    }
+    const BillingOrder order = co_await awaitOn(_parts.chainBilling.createOrder(*key, planId, token, this), this);
+    if (order.status != BillingOrderStatus::pending)
+        _stopWaitingFor(PaymentKind::chain, order.id);
+    if (order.status == BillingOrderStatus::paid) {
+        co_await awaitOn(_values.remove("order"), this);
+        co_await awaitOn(refresh(), this);
+    } else if (order.status != BillingOrderStatus::pending) {
+        co_await awaitOn(_values.remove("order"), this);
+        throw VpnApiError(0, std::string(bm::chainOrderClosed));
+    } else {
+        co_await awaitOn(_values.write("order", orderRecord(userId, order.id, key, planId)), this);
+        if (!_parts.openUrl || !_parts.openUrl(order.checkoutUrl->toString(QUrl::FullyEncoded)))
+            throw VpnApiError(0, std::string(bm::chainOpenFailed));
+        _startWaiting(PaymentKind::chain, order.id);
+    }
+}
+
+QFuture<bool> AccountState::payCard(std::string planId)
+{
+    return _startPayment(
+        [this, planId = std::move(planId)](std::string token) { return _payCard(planId, std::move(token)); });
+}
+
+QFuture<void> AccountState::_payCard(std::string planId, std::string token)
+{
+    const PlategaOrder order = co_await awaitOn(_parts.cardBilling.createOrder(planId, token, this), this);
+    if (_token != token || !_account)
+        throw VpnApiError(0, std::string(m::signInAgain));
+    if (order.status == BillingOrderStatus::paid) {
+        co_await awaitOn(refresh(), this);
+    } else if (order.status != BillingOrderStatus::pending) {
+        throw VpnApiError(0, std::string(bm::cardOrderClosed));
+    } else {
+        co_await awaitOn(_values.write("card_order", orderRecord(_account->userId, order.id)), this);
+        if (!_parts.openUrl || !_parts.openUrl(order.checkoutUrl->toString(QUrl::FullyEncoded)))
+            throw VpnApiError(0, std::string(bm::cardOpenFailed));
+        _startWaiting(PaymentKind::card, order.id);
+    }
 }
 
 void AccountState::_startWaiting(PaymentKind kind, std::string orderId)

@@ -137,8 +137,10 @@ private:
     QFuture<void> _refresh(std::string token);
     QFuture<void> _signOut();
     QFuture<void> _revoke(std::string id);
-    QFuture<bool> _pay(std::string token);
-    QFuture<bool> _payCard(std::string planId, std::string token);
+    QFuture<bool> _startPayment(std::function<QFuture<void>(std::string token)> work);
+    QFuture<bool> _finishPayment(QFuture<void> work);
+    QFuture<void> _pay(std::string token);
+    QFuture<void> _payCard(std::string planId, std::string token);
     QFuture<void> _checkPayment();
     QFuture<void> _checkStored(PaymentKind kind, std::string token);
     QFuture<void> _checkOrders(std::string token);
