@@ -46,7 +46,7 @@ std::string outcome(const QString& url, HttpsLimits limits = shortLimits(), QByt
         request.headers.emplace_back("content-type", "application/json");
     try {
         const HttpsResponse response = awaitFuture(HttpsExchange::start(
-            request, limits, keln::DeploymentTls::configuration(keln::Deployment::current())));
+            request, limits, keln::DeploymentTls(keln::Deployment::current()).configuration()));
         return std::to_string(response.status) + " " + response.body.toStdString();
     } catch (const HttpsExchangeError& e) {
         switch (e.kind()) {

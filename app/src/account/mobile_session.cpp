@@ -38,7 +38,7 @@ MobileSession::Endpoint MobileSession::Endpoint::fromDeployment()
     limits.head = std::chrono::seconds(20);
     limits.overall = std::chrono::seconds(20);
     limits.maxBytes = 65'536;
-    return {TrustedOrigin(deployment.apiOrigin), DeploymentTls::configuration(deployment), limits};
+    return {TrustedOrigin(deployment.apiOrigin), DeploymentTls(deployment), limits};
 }
 
 QFuture<Json> MobileSession::send(const Endpoint& endpoint, QByteArray method, std::string path,
@@ -54,7 +54,7 @@ QFuture<Json> MobileSession::send(const Endpoint& endpoint, QByteArray method, s
         request.headers.emplace_back("content-type", "application/json; charset=utf-8");
         request.body = QByteArray::fromStdString(body.value_or(Json::object()).dump());
     }
-    QFuture<HttpsResponse> exchange = HttpsExchange::start(request, endpoint.limits, endpoint.tls, owner);
+    QFuture<HttpsResponse> exchange = HttpsExchange::start(request, endpoint.limits, endpoint.tls.configuration(), owner);
     const HttpsResponse response = co_await awaitOn(exchange, owner);
     const std::string_view bytes(response.body.constData(), std::size_t(response.body.size()));
     Json reply = text::isValidUtf8(bytes) ? parseApiReply(bytes) : Json(Json::value_t::discarded);

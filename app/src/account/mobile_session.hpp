@@ -2,13 +2,13 @@
 // The JSON requests to the maker's API server, and the random strings, the
 // sign-in challenge and the device identifier.
 #include "account/secure_values.hpp"
+#include "core/deployment_tls.hpp"
 #include "core/https_exchange.hpp"
 #include "core/trusted_origin.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <QFuture>
-#include <QSslConfiguration>
 
 #include <optional>
 #include <stdexcept>
@@ -31,7 +31,7 @@ class MobileSession {
 public:
     struct Endpoint {
         TrustedOrigin api;
-        QSslConfiguration tls;
+        DeploymentTls tls;
         HttpsLimits limits; // 8 s to connect, 20 s in all, 65,536 bytes
 
         static Endpoint fromDeployment();

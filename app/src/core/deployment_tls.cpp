@@ -4,14 +4,22 @@
 
 namespace keln {
 
-QSslConfiguration DeploymentTls::configuration(const Deployment& deployment)
+DeploymentTls::DeploymentTls(const Deployment& deployment) : _built(std::make_shared<Built>())
 {
-    auto tls = QSslConfiguration::defaultConfiguration();
-    for (const auto& file : deployment.caCertificates)
-        tls.addCaCertificates(QSslCertificate::fromPath(QString::fromStdString(file), QSsl::Pem,
-                                                        QSslCertificate::PatternSyntax::FixedString));
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    return tls;
+    _built->caFiles = deployment.caCertificates;
+}
+
+QSslConfiguration DeploymentTls::configuration() const
+{
+    std::call_once(_built->once, [built = _built.get()] {
+        auto tls = QSslConfiguration::defaultConfiguration();
+        for (const auto& file : built->caFiles)
+            tls.addCaCertificates(QSslCertificate::fromPath(QString::fromStdString(file), QSsl::Pem,
+                                                            QSslCertificate::PatternSyntax::FixedString));
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        built->configuration = tls;
+    });
+    return *_built->configuration;
 }
 
 } // namespace keln

@@ -168,7 +168,7 @@ QFuture<ReachResult> NetworkProbe::inspectReach(const QString& host, int port)
 
 QFuture<std::optional<QString>> NetworkProbe::publicIp(const Deployment& deployment)
 {
-    auto run = std::make_shared<PublicIpRun>(deployment.publicIpUrls, DeploymentTls::configuration(deployment));
+    auto run = std::make_shared<PublicIpRun>(deployment.publicIpUrls, DeploymentTls(deployment).configuration());
     auto future = run->future();
     run->next();
     return future;

@@ -57,7 +57,7 @@ public:
             self->finish(false);
         });
         _timer->start(limit);
-        const auto tls = DeploymentTls::configuration(deployment);
+        const auto tls = DeploymentTls(deployment).configuration();
         for (int i = 0; i < int(urls.size()) && _open; ++i)
             probe(i, QUrl(QString::fromStdString(urls[std::size_t(i)])), tls, limit);
     }

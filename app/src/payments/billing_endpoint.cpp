@@ -13,7 +13,7 @@ BillingEndpoint BillingEndpoint::fromDeployment(std::chrono::milliseconds overal
     limits.head = overall;
     limits.overall = overall;
     limits.maxBytes = 65'536;
-    return {TrustedOrigin(deployment.apiOrigin), DeploymentTls::configuration(deployment), limits,
+    return {TrustedOrigin(deployment.apiOrigin), DeploymentTls(deployment), limits,
             TrustedOrigin(checkoutOrigin)};
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // Where a payment client sends its requests and which checkout pages it
 // trusts.
+#include "core/deployment_tls.hpp"
 #include "core/https_exchange.hpp"
 #include "core/trusted_origin.hpp"
-
-#include <QSslConfiguration>
 
 #include <chrono>
 #include <string_view>
@@ -13,7 +12,7 @@ namespace keln {
 
 struct BillingEndpoint {
     TrustedOrigin api;
-    QSslConfiguration tls;
+    DeploymentTls tls;
     HttpsLimits limits;
     // Checkout pages must be on this origin (card: or below its host).
     TrustedOrigin checkout;

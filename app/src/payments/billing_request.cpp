@@ -52,7 +52,7 @@ QFuture<Json> sendBillingRequest(const BillingEndpoint& endpoint, BillingRequest
     http.bodyOnlyOn2xx = rule == RefusalRule::statusOnly;
     HttpsResponse response;
     try {
-        response = co_await awaitOn(HttpsExchange::start(http, endpoint.limits, endpoint.tls, owner), owner);
+        response = co_await awaitOn(HttpsExchange::start(http, endpoint.limits, endpoint.tls.configuration(), owner), owner);
     } catch (const HttpsExchangeError& e) {
         if (e.kind() == HttpsExchangeError::Kind::tooLarge)
             throw FormatException("Billing response too large");

@@ -32,7 +32,7 @@ SubscriptionFetch::Options SubscriptionFetch::defaultOptions(const std::vector<s
     deployment.caCertificates.insert(deployment.caCertificates.end(), extraCaFiles.begin(), extraCaFiles.end());
     Options options;
     options.userAgent = deployment.subscriptionUserAgent;
-    options.ssl = DeploymentTls::configuration(deployment);
+    options.ssl = DeploymentTls(deployment).configuration();
     return options;
 }
 

@@ -54,7 +54,7 @@ UpdateService::Options UpdateService::Options::fromDeployment()
     limits.head = std::chrono::seconds(15);
     limits.overall = std::chrono::seconds(30);
     limits.maxBytes = 65'536;
-    return {TrustedOrigin(deployment.siteOrigin), DeploymentTls::configuration(deployment), limits};
+    return {TrustedOrigin(deployment.siteOrigin), DeploymentTls(deployment), limits};
 }
 
 UpdateService::UpdateService(Options options, QObject* parent) : QObject(parent), _options(std::move(options)) {}
@@ -95,7 +95,7 @@ QFuture<UpdateInfo> UpdateService::_fetch()
     request.url = _options.site.address(manifestPath);
     request.headers.emplace_back("user-agent", QByteArray("KELN-VPN/") + currentVersion + " (Windows)");
     const HttpsResponse response
-        = co_await awaitOn(HttpsExchange::start(request, _options.limits, _options.tls, this), this);
+        = co_await awaitOn(HttpsExchange::start(request, _options.limits, _options.tls.configuration(), this), this);
     if (response.status != 200)
         throw HttpStatusError(std::string(m::serverAnswered) + std::to_string(response.status));
     const std::string_view body(response.body.constData(), std::size_t(response.body.size()));

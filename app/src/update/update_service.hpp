@@ -1,13 +1,13 @@
 #pragma once
 // Whether a newer Windows build exists, read from the maker's manifest; the
 // outcome is observable state. No download in this build.
+#include "core/deployment_tls.hpp"
 #include "core/https_exchange.hpp"
 #include "core/trusted_origin.hpp"
 #include "update/update_info.hpp"
 
 #include <QFuture>
 #include <QObject>
-#include <QSslConfiguration>
 
 #include <optional>
 #include <string>
@@ -25,7 +25,7 @@ public:
 
     struct Options {
         TrustedOrigin site;
-        QSslConfiguration tls;
+        DeploymentTls tls;
         HttpsLimits limits;
 
         // The deployment's site and TLS; a 10 s connect limit, 15 s for the
