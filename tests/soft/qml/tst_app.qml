@@ -76,7 +76,8 @@ Item {
             const app = createTemporaryObject(appComponent, root)
             verify(findChild(app, "startScreen"))
             verify(findChild(app, "startProgress").visible)
-            verify(!findChild(app, "retryButton").visible)
+            const hiddenRetry = findChild(app, "retryButton")
+            verify(!hiddenRetry || !hiddenRetry.visible)
 
             fakeRoot.failed = true
             verify(!findChild(app, "startProgress").visible)

@@ -1,9 +1,11 @@
 import QtQuick
-import QtQuick.Controls
 
 // The application root: the start screen until loading succeeded, then the
 // shell for the life of the window. A focus scope, so the focus it takes
 // from the start reaches the shell inside the loader.
+// The shell and the retry button are loaded by address, not by type: their
+// controls and pages are then compiled after the first frame instead of
+// before it.
 FocusScope {
     id: app
 
@@ -23,10 +25,38 @@ FocusScope {
         Rectangle { anchors.fill: parent; color: SoftTheme.background }
 
         Loader {
+            anchors.fill: parent
+            active: !app.root.loaded
+            sourceComponent: startScreen
+        }
+
+        Loader {
             id: content
             anchors.fill: parent
             focus: true
-            sourceComponent: app.root.loaded ? shell : startScreen
+            readonly property bool wanted: app.root.loaded
+            onWantedChanged: show()
+            Component.onCompleted: show()
+
+            function show() {
+                if (!wanted) {
+                    source = ""
+                    return
+                }
+                setSource("SoftShell.qml", {
+                    objectName: "shell",
+                    appState: app.root.appState,
+                    home: app.root.home,
+                    importModel: app.root.importSheet,
+                    profilesModel: app.root.profiles,
+                    statisticsModel: app.root.statistics,
+                    historyModel: app.root.history,
+                    securityModel: app.root.security,
+                    settingsModel: app.root.settings,
+                    accountModel: app.root.account,
+                    helpModel: app.root.help
+                })
+            }
         }
 
         SoftNoticeBar { objectName: "noticeBar" }
@@ -35,23 +65,6 @@ FocusScope {
     // Focus runs down to the shell from the start, so the keyboard's back
     // works before anything has been clicked.
     focus: true
-
-    Component {
-        id: shell
-        SoftShell {
-            objectName: "shell"
-            appState: app.root.appState
-            home: app.root.home
-            importModel: app.root.importSheet
-            profilesModel: app.root.profiles
-            statisticsModel: app.root.statistics
-            historyModel: app.root.history
-            securityModel: app.root.security
-            settingsModel: app.root.settings
-            accountModel: app.root.account
-            helpModel: app.root.help
-        }
-    }
 
     Component {
         id: startScreen
@@ -86,12 +99,19 @@ FocusScope {
                     text: "Не удалось подготовить приложение"
                     color: SoftTheme.surfaceVariantText
                 }
-                SoftFilledButton {
-                    objectName: "retryButton"
+                Loader {
+                    id: retry
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: app.root.failed
-                    text: "Повторить"
-                    onClicked: app.root.load()
+                    active: app.root.failed
+                    source: "SoftFilledButton.qml"
+                    onLoaded: {
+                        item.objectName = "retryButton"
+                        item.text = "Повторить"
+                    }
+                    Connections {
+                        target: retry.item
+                        function onClicked() { app.root.load() }
+                    }
                 }
             }
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt.labs.platform as Platform
 
 // The import sheet, modal from the bottom: a name, a subscription address,
 // links or a WireGuard file's text; everything it decides is the model's.
@@ -35,12 +34,21 @@ Drawer {
         }
     }
 
-    Platform.FileDialog {
+    // By address rather than by type, so the picker's platform module loads
+    // on first use instead of with the sheet.
+    Loader {
         id: fileDialog
         objectName: "importFileDialog"
-        title: "Из файла"
-        nameFilters: ["Файлы WireGuard (*.conf)", "Текстовые файлы (*.txt)"]
-        onAccepted: sheet.model.importFile(file)
+        active: false
+        source: "SoftImportFileDialog.qml"
+        function open() {
+            active = true
+            item.open()
+        }
+        Connections {
+            target: fileDialog.item
+            function onAccepted() { sheet.model.importFile(fileDialog.item.file) }
+        }
     }
 
     Flickable {

@@ -126,49 +126,26 @@ Item {
         }
     }
 
-    Component {
-        id: homePage
-        SoftHome { appState: shell.appState; home: shell.home }
-    }
-    Component {
-        id: profilesPage
-        SoftProfiles { profiles: shell.profilesModel }
-    }
-    Component {
-        id: statisticsPage
-        SoftStatistics { model: shell.statisticsModel }
-    }
-    Component {
-        id: historyPage
-        SoftHistory { model: shell.historyModel }
-    }
-    Component {
-        id: securityPage
-        SoftSecurity { model: shell.securityModel }
-    }
-    Component {
-        id: settingsPage
-        SoftSettings { model: shell.settingsModel }
-    }
-    Component {
-        id: accountPage
-        SoftAccount { model: shell.accountModel }
-    }
-    Component {
-        id: helpPage
-        SoftHelp { model: shell.helpModel }
-    }
-
+    // Each page by address, so it is compiled when first shown rather than
+    // with the shell.
     function showPage() {
-        const props = { objectName: "page:" + pageKey }
-        const pages = { home: homePage, locations: profilesPage, statistics: statisticsPage,
-                        subscription: accountPage, security: securityPage, connections: historyPage,
-                        settings: settingsPage, support: helpPage }
-        const component = pages[pageKey] || homePage
+        const pages = {
+            home: ["SoftHome.qml", { appState: appState, home: home }],
+            locations: ["SoftProfiles.qml", { profiles: profilesModel }],
+            statistics: ["SoftStatistics.qml", { model: statisticsModel }],
+            subscription: ["SoftAccount.qml", { model: accountModel }],
+            security: ["SoftSecurity.qml", { model: securityModel }],
+            connections: ["SoftHistory.qml", { model: historyModel }],
+            settings: ["SoftSettings.qml", { model: settingsModel }],
+            support: ["SoftHelp.qml", { model: helpModel }]
+        }
+        const page = pages[pageKey] || pages.home
+        const props = Object.assign({ objectName: "page:" + pageKey }, page[1])
+        const url = Qt.resolvedUrl(page[0])
         if (stack.depth === 0)
-            stack.push(component, props, StackView.Immediate)
+            stack.push(url, props, StackView.Immediate)
         else
-            stack.replace(null, component, props, SoftTheme.motion > 0 ? StackView.Transition : StackView.Immediate)
+            stack.replace(null, url, props, SoftTheme.motion > 0 ? StackView.Transition : StackView.Immediate)
     }
     onPageKeyChanged: showPage()
     Component.onCompleted: showPage()
