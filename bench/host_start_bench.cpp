@@ -1,8 +1,9 @@
-// kelnvpn against the smallest Qt Quick window, measured in the same run:
-// cold start to the first frame, resident memory once idle, and the CPU the
-// hidden window uses while nothing happens.
-#include <benchmark/benchmark.h>
-
+// kelnvpn against the smallest Qt Quick window, started alternately so both
+// see the same machine: cold start to the first frame, resident memory once
+// start-up work has settled, then the CPU the hidden window uses while
+// nothing happens.
+//   host_start_bench [STARTS]     (10 by default)
+// KELN_BENCH_IDLE_SECONDS sets the idle span (60 by default; 0 skips it).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,10 +11,18 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+// Long enough for the work the program starts after its first frame (the
+// silent update check, the public address) to have happened.
+constexpr unsigned long settleMs = 3000;
 
 struct Started {
     std::unique_ptr<QProcess> process;
@@ -41,6 +50,7 @@ std::optional<Started> start(const char* program, const QStringList& arguments, 
     env.insert(QStringLiteral("KELN_SERVICE_ENDPOINT"), home().filePath(QStringLiteral("no-service.sock")));
     env.insert(QStringLiteral("KELN_HOST_TRACE"), trace);
     process->setProcessEnvironment(env);
+    process->setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer clock;
     clock.start();
     process->start(QString::fromLocal8Bit(program), arguments);
@@ -77,78 +87,90 @@ double cpuSeconds(qint64 pid)
     return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
 }
 
+QByteArray load()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray("?");
+}
+
 void stop(QProcess& process)
 {
     process.kill();
     process.waitForFinished(10000);
 }
 
-void measureStart(benchmark::State& state, const char* program, const QStringList& arguments)
+struct Figures {
+    std::vector<double> ms;
+    std::vector<double> mb;
+};
+
+bool measure(const char* program, Figures& figures)
 {
-    double rss = 0;
-    for (auto _ : state) {
-        auto started = start(program, arguments, QStringLiteral("frame"));
-        if (!started) {
-            state.SkipWithError("no first frame");
-            return;
-        }
-        state.SetIterationTime(started->firstFrameMs / 1000.0);
-        state.PauseTiming();
-        QThread::msleep(1500); // let start-up work settle before reading memory
-        rss = residentMb(started->process->processId());
-        stop(*started->process);
-        state.ResumeTiming();
-    }
-    state.counters["rss_mb"] = rss;
+    auto started = start(program, {}, QStringLiteral("frame"));
+    if (!started)
+        return false;
+    QThread::msleep(settleMs);
+    figures.ms.push_back(started->firstFrameMs);
+    figures.mb.push_back(residentMb(started->process->processId()));
+    stop(*started->process);
+    return true;
 }
 
-void BM_MinimalQuickWindowStart(benchmark::State& state)
+double median(std::vector<double> values)
 {
-    measureStart(state, KELN_MINIMAL_WINDOW_BINARY, {});
-}
-
-void BM_KelnvpnStart(benchmark::State& state)
-{
-    measureStart(state, KELNVPN_BINARY, {});
-}
-
-// CPU of the hidden window while nothing happens (KELN_BENCH_IDLE_SECONDS,
-// 60 by default).
-void BM_KelnvpnHiddenIdleCpu(benchmark::State& state)
-{
-    const int seconds = qEnvironmentVariableIsSet("KELN_BENCH_IDLE_SECONDS")
-        ? qEnvironmentVariableIntValue("KELN_BENCH_IDLE_SECONDS")
-        : 60;
-    double used = 0;
-    for (auto _ : state) {
-        auto started = start(KELNVPN_BINARY, {QStringLiteral("--minimized")}, QStringLiteral("ready"));
-        if (!started) {
-            state.SkipWithError("never ready");
-            return;
-        }
-        QThread::sleep(2);
-        const qint64 pid = started->process->processId();
-        const double before = cpuSeconds(pid);
-        QThread::sleep(seconds);
-        used = cpuSeconds(pid) - before;
-        state.counters["rss_mb"] = residentMb(pid);
-        stop(*started->process);
-    }
-    state.counters["cpu_s"] = used;
-    state.counters["cpu_percent"] = 100.0 * used / seconds;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace
 
-BENCHMARK(BM_MinimalQuickWindowStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_KelnvpnStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_KelnvpnHiddenIdleCpu)->Unit(benchmark::kSecond)->Iterations(1);
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int starts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int idleSeconds = qEnvironmentVariableIsSet("KELN_BENCH_IDLE_SECONDS")
+        ? qEnvironmentVariableIntValue("KELN_BENCH_IDLE_SECONDS")
+        : 60;
+
+    std::printf("load before: %s\n", load().constData());
+    Figures minimal, program;
+    for (int i = 0; i < starts; ++i) {
+        // Which goes first swaps every round, so a drifting load hits both alike.
+        const bool programFirst = i % 2;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool isProgram = (turn == 0) == programFirst;
+            if (!measure(isProgram ? KELNVPN_BINARY : KELN_MINIMAL_WINDOW_BINARY, isProgram ? program : minimal)) {
+                std::fprintf(stderr, "%s: no first frame\n", isProgram ? "kelnvpn" : "minimal window");
+                return 1;
+            }
+        }
+    }
+    const double programMs = median(program.ms), minimalMs = median(minimal.ms);
+    const double programMb = median(program.mb), minimalMb = median(minimal.mb);
+    std::printf("starts: %d each, alternating\n", starts);
+    std::printf("first frame, median ms: kelnvpn %.1f, minimal window %.1f, ratio %.2f (goal <= 1.3)\n", programMs,
+                minimalMs, programMs / minimalMs);
+    std::printf("resident once settled, median MB: kelnvpn %.1f, minimal window %.1f, ratio %.2f (goal <= 1.25, "
+                "< 80 MB)\n",
+                programMb, minimalMb, programMb / minimalMb);
+    std::printf("load after starts: %s\n", load().constData());
+
+    if (idleSeconds <= 0)
+        return 0;
+    auto started = start(KELNVPN_BINARY, {QStringLiteral("--minimized")}, QStringLiteral("ready"));
+    if (!started) {
+        std::fprintf(stderr, "kelnvpn --minimized: never ready\n");
+        return 1;
+    }
+    QThread::msleep(settleMs);
+    const qint64 pid = started->process->processId();
+    const double before = cpuSeconds(pid);
+    QThread::sleep(idleSeconds);
+    const double used = cpuSeconds(pid) - before;
+    std::printf("hidden window over %d s: %.2f s CPU (%.3f %%), resident %.1f MB\n", idleSeconds, used,
+                100.0 * used / idleSeconds, residentMb(pid));
+    stop(*started->process);
+    std::printf("load after idle: %s\n", load().constData());
     return 0;
 }
