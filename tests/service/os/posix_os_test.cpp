@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace keln::service;
 using namespace keln::service::posix;
