@@ -1,7 +1,7 @@
 // Round trips through the real service (connect, request, reply, close, with
 // the sender check on) against the same round trip with a bare Unix-socket
-// server that answers at once. Goals: PING within 1.5x, STATUS with a running
-// engine within 2x.
+// server that answers at once. Goals: PING and STATUS with a running engine
+// each within 1.5x.
 #include "integration/running_service.hpp"
 #include "integration/service_client.hpp"
 

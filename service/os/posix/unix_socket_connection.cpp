@@ -22,6 +22,15 @@ bool ended(int pidfd)
     return ::poll(&p, 1, 0) != 0;
 }
 
+ssize_t receive(int fd, char* into, std::size_t limit, int flags)
+{
+    ssize_t n;
+    do {
+        n = ::recv(fd, into, limit, flags);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
 } // namespace
 
 UnixSocketConnection::UnixSocketConnection(int fd) : _fd(fd)
@@ -48,21 +57,23 @@ UnixSocketConnection::~UnixSocketConnection()
 PipeConnection::ReadResult UnixSocketConnection::read(std::string& buffer, std::size_t limit,
                                                       std::chrono::milliseconds timeout)
 {
-    pollfd p{_fd, POLLIN, 0};
-    int r;
-    do {
-        r = ::poll(&p, 1, int(timeout.count()));
-    } while (r < 0 && errno == EINTR);
-    if (r == 0)
-        return ReadResult::timedOut;
-    if (r < 0)
-        return ReadResult::ended;
     const std::size_t before = buffer.size();
     buffer.resize(before + limit);
-    ssize_t n;
-    do {
-        n = ::recv(_fd, buffer.data() + before, limit, 0);
-    } while (n < 0 && errno == EINTR);
+    // A client's request has mostly arrived by the time it is read, so the
+    // wait is only for one that has not.
+    ssize_t n = receive(_fd, buffer.data() + before, limit, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd p{_fd, POLLIN, 0};
+        int r;
+        do {
+            r = ::poll(&p, 1, int(timeout.count()));
+        } while (r < 0 && errno == EINTR);
+        if (r <= 0) {
+            buffer.resize(before);
+            return r == 0 ? ReadResult::timedOut : ReadResult::ended;
+        }
+        n = receive(_fd, buffer.data() + before, limit, 0);
+    }
     buffer.resize(before + std::size_t(n > 0 ? n : 0));
     return n > 0 ? ReadResult::data : ReadResult::ended;
 }
@@ -91,8 +102,9 @@ void UnixSocketConnection::write(std::string_view bytes, std::chrono::millisecon
 std::optional<FileIdentity> UnixSocketConnection::peerExecutable()
 {
     // While the held process has not ended its id names nobody else, so
-    // what /proc shows under it in between is that process.
-    if (_pidfd < 0 || ended(_pidfd))
+    // what /proc showed under it before it was seen still running is that
+    // process.
+    if (_pidfd < 0)
         return std::nullopt;
     const auto executable = processExecutable(_pid);
     if (ended(_pidfd))

@@ -174,6 +174,32 @@ TEST(TunCounters, SingboxStatusReadsKelnTun)
     EXPECT_EQ(before["up"], "1");
 }
 
+TEST(TunCounters, FollowKelnTunComingAndGoing)
+{
+    SKIP_WITHOUT_NAMESPACES();
+    NetworkNamespaces net;
+    RunningService service({.trustAnyClient = true, .networkNamespace = net.first()});
+    ASSERT_EQ(service.request("CONNECT sb " + keln::base64::encode(document(nlohmann::json::object())) + "\n"),
+              "OK\n");
+    ASSERT_EQ(fields(status(service))["tx"], "0");
+
+    // An interface of that name appears after the service has looked and found none.
+    ASSERT_TRUE(net.run(net.first(), "ip link add keln-tun type veth peer name keln-peer"));
+    ASSERT_TRUE(net.run(net.first(), "ip addr add 172.19.0.1/30 dev keln-tun"));
+    ASSERT_TRUE(net.run(net.first(), "ip link set keln-peer up"));
+    ASSERT_TRUE(net.run(net.first(), "ip link set keln-tun up"));
+    // Sending asks for the neighbour's address out of keln-tun at once.
+    ASSERT_TRUE(net.run(net.first(), "bash -c 'echo probe > /dev/udp/172.19.0.2/9'"));
+    std::string json;
+    ASSERT_TRUE(net.run(net.first(), "ip -s -j link show dev keln-tun", &json));
+    const auto sent = nlohmann::json::parse(json)[0]["stats64"]["tx"]["bytes"].get<std::uint64_t>();
+    ASSERT_GT(sent, 0u) << json;
+    EXPECT_GE(std::stoull(fields(status(service))["tx"]), sent);
+
+    ASSERT_TRUE(net.run(net.first(), "ip link del keln-tun"));
+    EXPECT_EQ(fields(status(service))["tx"], "0");
+}
+
 TEST(WireguardStatusLive, HandshakeAndCountersFromARealPeer)
 {
     SKIP_WITHOUT_NAMESPACES();

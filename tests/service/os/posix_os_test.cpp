@@ -1,14 +1,28 @@
 // The POSIX layer's parts that can be checked without touching the network.
 #include "posix/posix_firewall.hpp"
 #include "posix/posix_interface_counters.hpp"
+#include "posix/posix_link_changes.hpp"
+#include "required_programs.hpp"
 #include "service_fixture.hpp"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace keln::service;
 using namespace keln::service::posix;
 
 namespace {
+
+// Changes the test announces by hand, as the kernel's notices would.
+class AnnouncedChanges : public LinkChanges {
+public:
+    explicit AnnouncedChanges(bool& pending) : _pending(pending) {}
+    bool changedSinceLastAsked() override { return std::exchange(_pending, false); }
+
+private:
+    bool& _pending;
+};
 
 void addInterface(const std::filesystem::path& root, const std::string& name, int index, int rx, int tx)
 {
@@ -25,16 +39,24 @@ TEST(PosixInterfaceCounters, MatchesTheNameWithoutCaseLowestIndexFirst)
     const auto root = keln::service::test::makeTempDirectory();
     addInterface(root, "eth0", 2, 1, 1);
     addInterface(root, "KELN-TUN", 9, 90, 91);
-    PosixInterfaceCounters counters(root);
+    bool changed = false;
+    PosixInterfaceCounters counters(root, std::make_unique<AnnouncedChanges>(changed));
     auto found = counters.find("keln-tun");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->received, 90u);
     EXPECT_EQ(found->sent, 91u);
+    // The counters are read afresh on every ask, the folder listed again only after a change.
+    std::ofstream(root / "KELN-TUN" / "statistics" / "rx_bytes") << 95 << "\n";
+    EXPECT_EQ(counters.find("keln-tun")->received, 95u);
     addInterface(root, "keln-tun", 5, 50, 51);
+    changed = true;
     found = counters.find("keln-tun");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->received, 50u);
     EXPECT_FALSE(counters.find("wg0"));
+    std::filesystem::remove_all(root / "keln-tun");
+    changed = true;
+    EXPECT_EQ(counters.find("keln-tun")->received, 95u);
     EXPECT_FALSE(PosixInterfaceCounters(root / "missing").find("keln-tun"));
     std::filesystem::remove_all(root);
 }
@@ -77,4 +99,40 @@ TEST(PosixOsServices, StayWholeWhenMovedAndTheOriginalIsGone)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     std::filesystem::remove_all(root);
+}
+
+TEST(NetlinkLinkChanges, NoticeInterfacesAddedRenamedAndRemoved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root for a private network namespace";
+    REQUIRE_PROGRAMS(keln::testing::programs::ip);
+    const struct {
+        const char* command; // nothing: only ask again
+        bool changed;
+    } steps[] = {
+        {nullptr, false},
+        {"/usr/sbin/ip tuntap add keln-t0 mode tun", true},
+        {nullptr, false},
+        {"/usr/sbin/ip link set keln-t0 name keln-t1", true},
+        {"/usr/sbin/ip tuntap del keln-t1 mode tun", true},
+        {nullptr, false},
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNET) != 0)
+            ::_exit(100);
+        NetlinkLinkChanges changes;
+        for (int step = 0; step < int(std::size(steps)); ++step) {
+            if (steps[step].command && std::system(steps[step].command) != 0)
+                ::_exit(100);
+            if (changes.changedSinceLastAsked() != steps[step].changed)
+                ::_exit(step + 1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "0 passes, 100 means the set-up failed, else the step that went wrong";
 }
