@@ -10,6 +10,15 @@ ListView {
     required property QtObject profiles
 
     property var pendingRemoval: null
+    // Built on the first removal asked: the first frame has no use for it.
+    property Dialog removeDialog: null
+
+    function askRemoval(id) {
+        pendingRemoval = id
+        if (!removeDialog)
+            removeDialog = removeDialogComponent.createObject(page)
+        removeDialog.open()
+    }
 
     clip: true
     spacing: 10
@@ -210,10 +219,7 @@ ListView {
                             text: "Удалить"
                             iconName: "delete"
                             enabled: !page.profiles.busy
-                            onClicked: {
-                                page.pendingRemoval = modelData.id
-                                removeDialog.open()
-                            }
+                            onClicked: page.askRemoval(modelData.id)
                         }
                     }
                 }
@@ -221,25 +227,28 @@ ListView {
         }
     }
 
-    Dialog {
-        id: removeDialog
-        objectName: "removeDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(400, page.width - 32)
-        modal: true
-        title: "Удалить подписку?"
-        background: Rectangle { color: SoftTheme.surface; radius: 20 }
-        header: SoftText { text: removeDialog.title; font.pixelSize: 20; font.bold: true; padding: 20; bottomPadding: 0 }
-        contentItem: SoftText { text: "Её профили будут удалены из приложения."; color: SoftTheme.surfaceVariantText }
-        footer: Row {
-            layoutDirection: Qt.RightToLeft
-            padding: 12
-            spacing: 8
-            SoftTextButton { objectName: "confirmRemove"; text: "Удалить"; onClicked: removeDialog.accept() }
-            SoftTextButton { objectName: "cancelRemove"; text: "Отмена"; onClicked: removeDialog.reject() }
+    Component {
+        id: removeDialogComponent
+        Dialog {
+            id: removeDialog
+            objectName: "removeDialog"
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            width: Math.min(400, page.width - 32)
+            modal: true
+            title: "Удалить подписку?"
+            background: Rectangle { color: SoftTheme.surface; radius: 20 }
+            header: SoftText { text: removeDialog.title; font.pixelSize: 20; font.bold: true; padding: 20; bottomPadding: 0 }
+            contentItem: SoftText { text: "Её профили будут удалены из приложения."; color: SoftTheme.surfaceVariantText }
+            footer: Row {
+                layoutDirection: Qt.RightToLeft
+                padding: 12
+                spacing: 8
+                SoftTextButton { objectName: "confirmRemove"; text: "Удалить"; onClicked: removeDialog.accept() }
+                SoftTextButton { objectName: "cancelRemove"; text: "Отмена"; onClicked: removeDialog.reject() }
+            }
+            onAccepted: page.profiles.removeSubscription(page.pendingRemoval)
+            onClosed: page.pendingRemoval = null
         }
-        onAccepted: page.profiles.removeSubscription(page.pendingRemoval)
-        onClosed: page.pendingRemoval = null
     }
 }
