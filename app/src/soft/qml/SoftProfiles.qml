@@ -50,49 +50,52 @@ ListView {
 
         SoftHeading { title: "Профили"; subtitle: "Выберите свой способ подключения"; bottomPadding: 10 }
 
-        SoftCard {
+        Loader {
             objectName: "serverListCard"
             width: parent.width
-            visible: page.profiles.hasSubscriptions
-            Column {
-                width: parent.width
-                spacing: 12
-                Item {
+            active: page.profiles.hasSubscriptions
+            visible: active
+            sourceComponent: SoftCard {
+                Column {
                     width: parent.width
-                    height: refreshAll.implicitHeight
-                    SoftText { anchors.verticalCenter: parent.verticalCenter; text: "Список серверов"; font.pixelSize: 16; font.bold: true }
-                    SoftTextButton {
-                        id: refreshAll
-                        objectName: "refreshAllButton"
-                        anchors.right: parent.right
-                        text: "Обновить"
-                        iconName: page.profiles.refreshing ? "" : "refresh"
-                        enabled: !page.profiles.refreshing
-                        onClicked: page.profiles.refreshAll()
-                        SoftBusyIndicator {
-                            objectName: "refreshRing"
-                            visible: page.profiles.refreshing
-                            width: 18; height: 18
-                            anchors.verticalCenter: parent.verticalCenter
-                            x: 6
+                    spacing: 12
+                    Item {
+                        width: parent.width
+                        height: refreshAll.implicitHeight
+                        SoftText { anchors.verticalCenter: parent.verticalCenter; text: "Список серверов"; font.pixelSize: 16; font.bold: true }
+                        SoftTextButton {
+                            id: refreshAll
+                            objectName: "refreshAllButton"
+                            anchors.right: parent.right
+                            text: "Обновить"
+                            iconName: page.profiles.refreshing ? "" : "refresh"
+                            enabled: !page.profiles.refreshing
+                            onClicked: page.profiles.refreshAll()
+                            SoftBusyIndicator {
+                                objectName: "refreshRing"
+                                visible: page.profiles.refreshing
+                                width: 18; height: 18
+                                anchors.verticalCenter: parent.verticalCenter
+                                x: 6
+                            }
                         }
                     }
-                }
-                SoftSwitchRow {
-                    objectName: "autoRefreshSwitch"
-                    width: parent.width
-                    label: "Автообновление"
-                    subtitle: "При открытии и каждые 30 минут"
-                    checked: page.profiles.autoRefresh
-                    onToggled: (value) => page.profiles.autoRefresh = value
-                }
-                SoftText {
-                    objectName: "refreshSummary"
-                    width: parent.width
-                    visible: text !== ""
-                    text: page.profiles.summary
-                    font.pixelSize: 12
-                    color: SoftTheme.surfaceVariantText
+                    SoftSwitchRow {
+                        objectName: "autoRefreshSwitch"
+                        width: parent.width
+                        label: "Автообновление"
+                        subtitle: "При открытии и каждые 30 минут"
+                        checked: page.profiles.autoRefresh
+                        onToggled: (value) => page.profiles.autoRefresh = value
+                    }
+                    SoftText {
+                        objectName: "refreshSummary"
+                        width: parent.width
+                        visible: text !== ""
+                        text: page.profiles.summary
+                        font.pixelSize: 12
+                        color: SoftTheme.surfaceVariantText
+                    }
                 }
             }
         }
@@ -112,29 +115,35 @@ ListView {
             }
         }
 
-        SoftCard {
+        Loader {
             objectName: "autoSelectCard"
             width: parent.width
-            visible: page.profiles.category === 0
-            tappable: true
-            onTapped: page.profiles.selectAutomatically()
-            Item {
-                width: parent.width
-                height: 44
-                Column {
-                    anchors.verticalCenter: parent.verticalCenter
-                    SoftText { text: "Автовыбор"; font.pixelSize: 16; font.bold: true }
-                    SoftText { text: "Подберём работающий маршрут"; font.pixelSize: 12; color: SoftTheme.surfaceVariantText }
+            active: page.profiles.category === 0
+            visible: active
+            sourceComponent: SoftCard {
+                tappable: true
+                onTapped: page.profiles.selectAutomatically()
+                Item {
+                    width: parent.width
+                    height: 44
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        SoftText { text: "Автовыбор"; font.pixelSize: 16; font.bold: true }
+                        SoftText { text: "Подберём работающий маршрут"; font.pixelSize: 12; color: SoftTheme.surfaceVariantText }
+                    }
+                    SoftIcon { name: "chevron"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter }
                 }
-                SoftIcon { name: "chevron"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter }
             }
         }
 
-        SoftCard {
+        Loader {
             objectName: "emptyCard"
             width: parent.width
-            visible: page.profiles.emptyText !== ""
-            SoftText { width: parent.width; text: page.profiles.emptyText; color: SoftTheme.surfaceVariantText }
+            active: page.profiles.emptyText !== ""
+            visible: active
+            sourceComponent: SoftCard {
+                SoftText { width: parent.width; text: page.profiles.emptyText; color: SoftTheme.surfaceVariantText }
+            }
         }
     }
 
@@ -186,40 +195,43 @@ ListView {
         }
     }
 
-    footer: Column {
+    footer: Loader {
         width: page.contentColumnWidth
-        spacing: 10
-        topPadding: 14
-        visible: page.profiles.category === 2 && page.profiles.hasSubscriptions
+        active: page.profiles.category === 2 && page.profiles.hasSubscriptions
+        visible: active
+        sourceComponent: Column {
+            spacing: 10
+            topPadding: 14
 
-        SoftText { text: "Подписки"; font.pixelSize: 20; font.bold: true; visible: parent.visible }
-        Repeater {
-            model: page.profiles.subscriptions
-            delegate: SoftCard {
-                required property var modelData
-                required property int index
-                objectName: "subscription:" + index
-                width: parent.width
-                Column {
+            SoftText { text: "Подписки"; font.pixelSize: 20; font.bold: true }
+            Repeater {
+                model: page.profiles.subscriptions
+                delegate: SoftCard {
+                    required property var modelData
+                    required property int index
+                    objectName: "subscription:" + index
                     width: parent.width
-                    spacing: 6
-                    SoftText { width: parent.width; text: modelData.name; font.pixelSize: 15; font.bold: true; elide: Text.ElideRight; maximumLineCount: 2 }
-                    SoftText { text: modelData.line; font.pixelSize: 12; color: SoftTheme.surfaceVariantText }
-                    Row {
-                        spacing: 8
-                        SoftTextButton {
-                            objectName: "refreshSubscription"
-                            text: "Обновить"
-                            iconName: "refresh"
-                            enabled: !page.profiles.busy
-                            onClicked: page.profiles.refreshSubscription(modelData.id)
-                        }
-                        SoftTextButton {
-                            objectName: "removeSubscription"
-                            text: "Удалить"
-                            iconName: "delete"
-                            enabled: !page.profiles.busy
-                            onClicked: page.askRemoval(modelData.id)
+                    Column {
+                        width: parent.width
+                        spacing: 6
+                        SoftText { width: parent.width; text: modelData.name; font.pixelSize: 15; font.bold: true; elide: Text.ElideRight; maximumLineCount: 2 }
+                        SoftText { text: modelData.line; font.pixelSize: 12; color: SoftTheme.surfaceVariantText }
+                        Row {
+                            spacing: 8
+                            SoftTextButton {
+                                objectName: "refreshSubscription"
+                                text: "Обновить"
+                                iconName: "refresh"
+                                enabled: !page.profiles.busy
+                                onClicked: page.profiles.refreshSubscription(modelData.id)
+                            }
+                            SoftTextButton {
+                                objectName: "removeSubscription"
+                                text: "Удалить"
+                                iconName: "delete"
+                                enabled: !page.profiles.busy
+                                onClicked: page.askRemoval(modelData.id)
+                            }
                         }
                     }
                 }
