@@ -50,6 +50,7 @@ ListView {
 
         SoftHeading { title: "Профили"; subtitle: "Выберите свой способ подключения"; bottomPadding: 10 }
 
+        // Cards hidden in the current state are not built at all.
         Loader {
             objectName: "serverListCard"
             width: parent.width
