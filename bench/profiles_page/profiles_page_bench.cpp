@@ -62,6 +62,9 @@ bool showScene(QQuickView& view, const QUrl& scene)
     clock.start();
     QEventLoop frame;
     QObject::connect(&view, &QQuickWindow::frameSwapped, &frame, &QEventLoop::quit);
+    // Both scenes fill the window; sized to their root object, which has no
+    // size of its own, the window shrank to a pixel and built no rows.
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(1100, 760);
     view.setSource(scene);
     if (view.status() != QQuickView::Ready)

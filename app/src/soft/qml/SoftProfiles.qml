@@ -10,6 +10,15 @@ ListView {
     required property QtObject profiles
 
     property var pendingRemoval: null
+    // Built on the first removal asked: the first frame has no use for it.
+    property Dialog removeDialog: null
+
+    function askRemoval(id) {
+        pendingRemoval = id
+        if (!removeDialog)
+            removeDialog = removeDialogComponent.createObject(page)
+        removeDialog.open()
+    }
 
     clip: true
     spacing: 10
@@ -41,49 +50,53 @@ ListView {
 
         SoftHeading { title: "Профили"; subtitle: "Выберите свой способ подключения"; bottomPadding: 10 }
 
-        SoftCard {
+        // Cards hidden in the current state are not built at all.
+        Loader {
             objectName: "serverListCard"
             width: parent.width
-            visible: page.profiles.hasSubscriptions
-            Column {
-                width: parent.width
-                spacing: 12
-                Item {
+            active: page.profiles.hasSubscriptions
+            visible: active
+            sourceComponent: SoftCard {
+                Column {
                     width: parent.width
-                    height: refreshAll.implicitHeight
-                    SoftText { anchors.verticalCenter: parent.verticalCenter; text: "Список серверов"; font.pixelSize: 16; font.bold: true }
-                    SoftTextButton {
-                        id: refreshAll
-                        objectName: "refreshAllButton"
-                        anchors.right: parent.right
-                        text: "Обновить"
-                        iconName: page.profiles.refreshing ? "" : "refresh"
-                        enabled: !page.profiles.refreshing
-                        onClicked: page.profiles.refreshAll()
-                        SoftBusyIndicator {
-                            objectName: "refreshRing"
-                            visible: page.profiles.refreshing
-                            width: 18; height: 18
-                            anchors.verticalCenter: parent.verticalCenter
-                            x: 6
+                    spacing: 12
+                    Item {
+                        width: parent.width
+                        height: refreshAll.implicitHeight
+                        SoftText { anchors.verticalCenter: parent.verticalCenter; text: "Список серверов"; font.pixelSize: 16; font.bold: true }
+                        SoftTextButton {
+                            id: refreshAll
+                            objectName: "refreshAllButton"
+                            anchors.right: parent.right
+                            text: "Обновить"
+                            iconName: page.profiles.refreshing ? "" : "refresh"
+                            enabled: !page.profiles.refreshing
+                            onClicked: page.profiles.refreshAll()
+                            SoftBusyIndicator {
+                                objectName: "refreshRing"
+                                visible: page.profiles.refreshing
+                                width: 18; height: 18
+                                anchors.verticalCenter: parent.verticalCenter
+                                x: 6
+                            }
                         }
                     }
-                }
-                SoftSwitchRow {
-                    objectName: "autoRefreshSwitch"
-                    width: parent.width
-                    label: "Автообновление"
-                    subtitle: "При открытии и каждые 30 минут"
-                    checked: page.profiles.autoRefresh
-                    onToggled: (value) => page.profiles.autoRefresh = value
-                }
-                SoftText {
-                    objectName: "refreshSummary"
-                    width: parent.width
-                    visible: text !== ""
-                    text: page.profiles.summary
-                    font.pixelSize: 12
-                    color: SoftTheme.surfaceVariantText
+                    SoftSwitchRow {
+                        objectName: "autoRefreshSwitch"
+                        width: parent.width
+                        label: "Автообновление"
+                        subtitle: "При открытии и каждые 30 минут"
+                        checked: page.profiles.autoRefresh
+                        onToggled: (value) => page.profiles.autoRefresh = value
+                    }
+                    SoftText {
+                        objectName: "refreshSummary"
+                        width: parent.width
+                        visible: text !== ""
+                        text: page.profiles.summary
+                        font.pixelSize: 12
+                        color: SoftTheme.surfaceVariantText
+                    }
                 }
             }
         }
@@ -103,29 +116,35 @@ ListView {
             }
         }
 
-        SoftCard {
+        Loader {
             objectName: "autoSelectCard"
             width: parent.width
-            visible: page.profiles.category === 0
-            tappable: true
-            onTapped: page.profiles.selectAutomatically()
-            Item {
-                width: parent.width
-                height: 44
-                Column {
-                    anchors.verticalCenter: parent.verticalCenter
-                    SoftText { text: "Автовыбор"; font.pixelSize: 16; font.bold: true }
-                    SoftText { text: "Подберём работающий маршрут"; font.pixelSize: 12; color: SoftTheme.surfaceVariantText }
+            active: page.profiles.category === 0
+            visible: active
+            sourceComponent: SoftCard {
+                tappable: true
+                onTapped: page.profiles.selectAutomatically()
+                Item {
+                    width: parent.width
+                    height: 44
+                    Column {
+                        anchors.verticalCenter: parent.verticalCenter
+                        SoftText { text: "Автовыбор"; font.pixelSize: 16; font.bold: true }
+                        SoftText { text: "Подберём работающий маршрут"; font.pixelSize: 12; color: SoftTheme.surfaceVariantText }
+                    }
+                    SoftIcon { name: "chevron"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter }
                 }
-                SoftIcon { name: "chevron"; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter }
             }
         }
 
-        SoftCard {
+        Loader {
             objectName: "emptyCard"
             width: parent.width
-            visible: page.profiles.emptyText !== ""
-            SoftText { width: parent.width; text: page.profiles.emptyText; color: SoftTheme.surfaceVariantText }
+            active: page.profiles.emptyText !== ""
+            visible: active
+            sourceComponent: SoftCard {
+                SoftText { width: parent.width; text: page.profiles.emptyText; color: SoftTheme.surfaceVariantText }
+            }
         }
     }
 
@@ -177,42 +196,42 @@ ListView {
         }
     }
 
-    footer: Column {
+    footer: Loader {
         width: page.contentColumnWidth
-        spacing: 10
-        topPadding: 14
-        visible: page.profiles.category === 2 && page.profiles.hasSubscriptions
+        active: page.profiles.category === 2 && page.profiles.hasSubscriptions
+        visible: active
+        sourceComponent: Column {
+            spacing: 10
+            topPadding: 14
 
-        SoftText { text: "Подписки"; font.pixelSize: 20; font.bold: true; visible: parent.visible }
-        Repeater {
-            model: page.profiles.subscriptions
-            delegate: SoftCard {
-                required property var modelData
-                required property int index
-                objectName: "subscription:" + index
-                width: parent.width
-                Column {
+            SoftText { text: "Подписки"; font.pixelSize: 20; font.bold: true }
+            Repeater {
+                model: page.profiles.subscriptions
+                delegate: SoftCard {
+                    required property var modelData
+                    required property int index
+                    objectName: "subscription:" + index
                     width: parent.width
-                    spacing: 6
-                    SoftText { width: parent.width; text: modelData.name; font.pixelSize: 15; font.bold: true; elide: Text.ElideRight; maximumLineCount: 2 }
-                    SoftText { text: modelData.line; font.pixelSize: 12; color: SoftTheme.surfaceVariantText }
-                    Row {
-                        spacing: 8
-                        SoftTextButton {
-                            objectName: "refreshSubscription"
-                            text: "Обновить"
-                            iconName: "refresh"
-                            enabled: !page.profiles.busy
-                            onClicked: page.profiles.refreshSubscription(modelData.id)
-                        }
-                        SoftTextButton {
-                            objectName: "removeSubscription"
-                            text: "Удалить"
-                            iconName: "delete"
-                            enabled: !page.profiles.busy
-                            onClicked: {
-                                page.pendingRemoval = modelData.id
-                                removeDialog.open()
+                    Column {
+                        width: parent.width
+                        spacing: 6
+                        SoftText { width: parent.width; text: modelData.name; font.pixelSize: 15; font.bold: true; elide: Text.ElideRight; maximumLineCount: 2 }
+                        SoftText { text: modelData.line; font.pixelSize: 12; color: SoftTheme.surfaceVariantText }
+                        Row {
+                            spacing: 8
+                            SoftTextButton {
+                                objectName: "refreshSubscription"
+                                text: "Обновить"
+                                iconName: "refresh"
+                                enabled: !page.profiles.busy
+                                onClicked: page.profiles.refreshSubscription(modelData.id)
+                            }
+                            SoftTextButton {
+                                objectName: "removeSubscription"
+                                text: "Удалить"
+                                iconName: "delete"
+                                enabled: !page.profiles.busy
+                                onClicked: page.askRemoval(modelData.id)
                             }
                         }
                     }
@@ -221,25 +240,28 @@ ListView {
         }
     }
 
-    Dialog {
-        id: removeDialog
-        objectName: "removeDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(400, page.width - 32)
-        modal: true
-        title: "Удалить подписку?"
-        background: Rectangle { color: SoftTheme.surface; radius: 20 }
-        header: SoftText { text: removeDialog.title; font.pixelSize: 20; font.bold: true; padding: 20; bottomPadding: 0 }
-        contentItem: SoftText { text: "Её профили будут удалены из приложения."; color: SoftTheme.surfaceVariantText }
-        footer: Row {
-            layoutDirection: Qt.RightToLeft
-            padding: 12
-            spacing: 8
-            SoftTextButton { objectName: "confirmRemove"; text: "Удалить"; onClicked: removeDialog.accept() }
-            SoftTextButton { objectName: "cancelRemove"; text: "Отмена"; onClicked: removeDialog.reject() }
+    Component {
+        id: removeDialogComponent
+        Dialog {
+            id: removeDialog
+            objectName: "removeDialog"
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            width: Math.min(400, page.width - 32)
+            modal: true
+            title: "Удалить подписку?"
+            background: Rectangle { color: SoftTheme.surface; radius: 20 }
+            header: SoftText { text: removeDialog.title; font.pixelSize: 20; font.bold: true; padding: 20; bottomPadding: 0 }
+            contentItem: SoftText { text: "Её профили будут удалены из приложения."; color: SoftTheme.surfaceVariantText }
+            footer: Row {
+                layoutDirection: Qt.RightToLeft
+                padding: 12
+                spacing: 8
+                SoftTextButton { objectName: "confirmRemove"; text: "Удалить"; onClicked: removeDialog.accept() }
+                SoftTextButton { objectName: "cancelRemove"; text: "Отмена"; onClicked: removeDialog.reject() }
+            }
+            onAccepted: page.profiles.removeSubscription(page.pendingRemoval)
+            onClosed: page.pendingRemoval = null
         }
-        onAccepted: page.profiles.removeSubscription(page.pendingRemoval)
-        onClosed: page.pendingRemoval = null
     }
 }
