@@ -3,7 +3,8 @@
 // start-up work has settled, then the CPU the hidden window uses while
 // nothing happens.
 //   host_start_bench [STARTS]     (10 by default)
-// KELN_BENCH_IDLE_SECONDS sets the idle span (60 by default; 0 skips it).
+// KELN_BENCH_IDLE_SECONDS sets the idle span (60 by default; 0 skips it);
+// KELN_BENCH_PROGRAM names another kelnvpn to measure, such as an older build.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -133,14 +134,18 @@ int main(int argc, char** argv)
         ? qEnvironmentVariableIntValue("KELN_BENCH_IDLE_SECONDS")
         : 60;
 
-    std::printf("load before: %s\n", load().constData());
+    const QByteArray programPath = qEnvironmentVariableIsSet("KELN_BENCH_PROGRAM")
+        ? qgetenv("KELN_BENCH_PROGRAM")
+        : QByteArray(KELNVPN_BINARY);
+    const char* const kelnvpn = programPath.constData();
+    std::printf("program: %s\nload before: %s\n", kelnvpn, load().constData());
     Figures minimal, program;
     for (int i = 0; i < starts; ++i) {
         // Which goes first swaps every round, so a drifting load hits both alike.
         const bool programFirst = i % 2;
         for (int turn = 0; turn < 2; ++turn) {
             const bool isProgram = (turn == 0) == programFirst;
-            if (!measure(isProgram ? KELNVPN_BINARY : KELN_MINIMAL_WINDOW_BINARY, isProgram ? program : minimal)) {
+            if (!measure(isProgram ? kelnvpn : KELN_MINIMAL_WINDOW_BINARY, isProgram ? program : minimal)) {
                 std::fprintf(stderr, "%s: no first frame\n", isProgram ? "kelnvpn" : "minimal window");
                 return 1;
             }
@@ -158,7 +163,7 @@ int main(int argc, char** argv)
 
     if (idleSeconds <= 0)
         return 0;
-    auto started = start(KELNVPN_BINARY, {QStringLiteral("--minimized")}, QStringLiteral("ready"));
+    auto started = start(kelnvpn, {QStringLiteral("--minimized")}, QStringLiteral("ready"));
     if (!started) {
         std::fprintf(stderr, "kelnvpn --minimized: never ready\n");
         return 1;
