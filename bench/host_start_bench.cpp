@@ -5,6 +5,8 @@
 //   host_start_bench [STARTS]     (10 by default)
 // KELN_BENCH_IDLE_SECONDS sets the idle span (60 by default; 0 skips it);
 // KELN_BENCH_PROGRAM names another kelnvpn to measure, such as an older build.
+#include "resident_memory.hpp"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -66,18 +68,7 @@ std::optional<Started> start(const char* program, const QStringList& arguments, 
     return std::nullopt;
 }
 
-// Resident memory and CPU ticks of a process, from /proc.
-double residentMb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
+// CPU ticks of a process, from /proc.
 double cpuSeconds(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -112,7 +103,7 @@ bool measure(const char* program, Figures& figures)
         return false;
     QThread::msleep(settleMs);
     figures.ms.push_back(started->firstFrameMs);
-    figures.mb.push_back(residentMb(started->process->processId()));
+    figures.mb.push_back(residentMb(QString::number(started->process->processId())));
     stop(*started->process);
     return true;
 }
@@ -174,7 +165,7 @@ int main(int argc, char** argv)
     QThread::sleep(idleSeconds);
     const double used = cpuSeconds(pid) - before;
     std::printf("hidden window over %d s: %.2f s CPU (%.3f %%), resident %.1f MB\n", idleSeconds, used,
-                100.0 * used / idleSeconds, residentMb(pid));
+                100.0 * used / idleSeconds, residentMb(QString::number(pid)));
     stop(*started->process);
     std::printf("load after idle: %s\n", load().constData());
     return 0;

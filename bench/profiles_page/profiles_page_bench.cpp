@@ -4,6 +4,7 @@
 // The page's process then sends a minute of the connected state's ticks and
 // counts how often the list model was rebuilt (it must stay at zero).
 //   profiles_page_bench [STARTS]
+#include "../resident_memory.hpp"
 #include "core/await_future.hpp"
 #include "soft/soft_profiles_model.hpp"
 #include "state/app_state.hpp"
@@ -32,17 +33,6 @@ namespace {
 constexpr int locationCount = 5000;
 constexpr int ticksPerMinute = 60;
 
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
-}
-
 QString links()
 {
     QString text;
@@ -57,7 +47,7 @@ QString links()
 bool showScene(QQuickView& view, const QUrl& scene)
 {
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    const double before = residentMb();
+    const double before = residentMb(QStringLiteral("self"));
     QElapsedTimer clock;
     clock.start();
     QEventLoop frame;
@@ -71,7 +61,7 @@ bool showScene(QQuickView& view, const QUrl& scene)
         return false;
     view.show();
     frame.exec();
-    std::printf("%.2f %.2f", double(clock.nsecsElapsed()) / 1e6, residentMb() - before);
+    std::printf("%.2f %.2f", double(clock.nsecsElapsed()) / 1e6, residentMb(QStringLiteral("self")) - before);
     return true;
 }
 
