@@ -1,8 +1,11 @@
 // The reveal's circle reaches the farthest corner, and its curve is the
-// ease-in-out cubic of the theme switch.
+// ease-in-out cubic of the theme switch; between reveals it draws nothing.
 #include "soft/qml/theme_reveal_painter.hpp"
 
 #include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQuickWindow>
 
 #include <cmath>
 
@@ -43,6 +46,47 @@ TEST(ThemeRevealCurve, IsTheEaseInOutCubicBezier)
     };
     for (const double x : {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0})
         EXPECT_NEAR(curve.valueForProgress(x), reference(x), 2e-3) << x;
+}
+
+class CountingRevealPainter : public ThemeRevealPainter {
+public:
+    using ThemeRevealPainter::ThemeRevealPainter;
+    void paint(QPainter* painter) override
+    {
+        ++paints;
+        ThemeRevealPainter::paint(painter);
+    }
+    int paints = 0;
+};
+
+// An idle reveal covers the whole window: painting it would keep and fill a
+// window-sized picture on every frame for nothing.
+TEST(ThemeRevealPainter, PaintsOnlyWhileItHoldsAFrame)
+{
+    static int argc = 1;
+    static char name[] = "soft_painting_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        new QGuiApplication(argc, argv);
+    }
+    QQuickWindow window;
+    window.resize(200, 100);
+    CountingRevealPainter painter(window.contentItem());
+    painter.setSize(QSizeF(200, 100));
+
+    ASSERT_FALSE(window.grabWindow().isNull());
+    EXPECT_EQ(painter.paints, 0);
+
+    ASSERT_TRUE(painter.capture());
+    ASSERT_FALSE(window.grabWindow().isNull());
+    EXPECT_GT(painter.paints, 0);
+
+    painter.clear();
+    painter.paints = 0;
+    ASSERT_FALSE(window.grabWindow().isNull());
+    EXPECT_EQ(painter.paints, 0);
 }
 
 } // namespace

@@ -26,6 +26,9 @@ QEasingCurve themeRevealCurve()
 ThemeRevealPainter::ThemeRevealPainter(QQuickItem* parent)
     : QQuickPaintedItem(parent)
 {
+    // Without a frame there is nothing to draw: no window-sized picture is
+    // kept and painted for every frame.
+    setFlag(ItemHasContents, false);
     _animation.setStartValue(0.0);
     _animation.setEndValue(1.0);
     _animation.setDuration(900);
@@ -44,7 +47,8 @@ void ThemeRevealPainter::setCentre(QPointF centre)
         return;
     _centre = centre;
     emit centreChanged();
-    update();
+    if (hasFrame())
+        update();
 }
 
 void ThemeRevealPainter::_setProgress(qreal progress)
@@ -53,7 +57,8 @@ void ThemeRevealPainter::_setProgress(qreal progress)
         return;
     _progress = progress;
     emit progressChanged();
-    update();
+    if (hasFrame())
+        update();
 }
 
 bool ThemeRevealPainter::capture()
@@ -75,6 +80,7 @@ bool ThemeRevealPainter::capture()
     _animation.stop();
     _retire(std::exchange(_frame, std::move(picture)));
     _frameSize = size();
+    setFlag(ItemHasContents, true);
     _setProgress(0);
     emit frameChanged();
     update();
@@ -87,8 +93,10 @@ void ThemeRevealPainter::clear()
     if (_frame.isNull())
         return;
     _retire(std::exchange(_frame, QImage()));
-    emit frameChanged();
+    // Marked while it still has contents, so the next frame drops its node.
     update();
+    setFlag(ItemHasContents, false);
+    emit frameChanged();
 }
 
 void ThemeRevealPainter::run()
