@@ -1,7 +1,10 @@
 #include "tray_icon.hpp"
 
+#include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QMenu>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 
 namespace keln::host {
@@ -27,7 +30,11 @@ bool TrayIcon::isAvailable()
 
 void TrayIcon::setIcon(const QString& resource)
 {
-    _icon->setIcon(QIcon(resource));
+    // Read with its format named: from a file name alone Qt loads every image
+    // format plugin to guess the format, during start-up.
+    QImageReader reader(resource, QFileInfo(resource).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    _icon->setIcon(QIcon(QPixmap::fromImage(reader.read())));
 }
 
 void TrayIcon::setToolTip(const QString& text)

@@ -1,11 +1,9 @@
 // The reveal's circle reaches the farthest corner, and its curve is the
 // ease-in-out cubic of the theme switch; between reveals it draws nothing.
 #include "soft/qml/theme_reveal_painter.hpp"
+#include "software_gui.hpp"
 
 #include <gtest/gtest.h>
-
-#include <QGuiApplication>
-#include <QQuickWindow>
 
 #include <cmath>
 
@@ -63,14 +61,7 @@ public:
 // window-sized picture on every frame for nothing.
 TEST(ThemeRevealPainter, PaintsOnlyWhileItHoldsAFrame)
 {
-    static int argc = 1;
-    static char name[] = "soft_painting_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        new QGuiApplication(argc, argv);
-    }
+    test::ensureSoftwareGuiApplication();
     QQuickWindow window;
     window.resize(200, 100);
     CountingRevealPainter painter(window.contentItem());

@@ -1,4 +1,5 @@
 import QtQuick
+import Keln.Soft
 
 // The application root: the start screen until loading succeeded, then the
 // shell for the life of the window. A focus scope, so the focus it takes
@@ -74,11 +75,9 @@ FocusScope {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 48, 360)
                 spacing: 16
-                Image {
+                LogoMark {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    source: "assets/logo_mark.png"
                     width: 48; height: 48
-                    sourceSize: Qt.size(96, 96)
                 }
                 SoftText {
                     anchors.horizontalCenter: parent.horizontalCenter

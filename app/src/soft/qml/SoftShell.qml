@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Keln.Soft
 
 // The frame around every page: header, the drawer of sections and the page
 // of the current section, switched with a short cross-fade.
@@ -78,10 +79,8 @@ Item {
         Row {
             anchors.centerIn: parent
             spacing: 10
-            Image {
-                source: "assets/logo_mark.png"
+            LogoMark {
                 width: 24; height: 24
-                sourceSize: Qt.size(48, 48)
                 anchors.verticalCenter: parent.verticalCenter
             }
             SoftText {
