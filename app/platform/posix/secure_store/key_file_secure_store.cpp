@@ -1,7 +1,6 @@
 #include "platform/posix/secure_store/key_file_secure_store.hpp"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include "platform/posix/secure_store/cipher_library.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -22,7 +21,7 @@ constexpr std::size_t tagBytes = 16;
 constexpr char version = 1;
 
 struct CipherContextFree {
-    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+    void operator()(EVP_CIPHER_CTX* context) const { cipherLibrary().freeContext(context); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
@@ -104,7 +103,7 @@ std::optional<std::string> readKey(const std::string& path)
 void createKey(const std::string& path)
 {
     std::string key(keyBytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), int(keyBytes)) != 1)
+    if (cipherLibrary().randomBytes(reinterpret_cast<unsigned char*>(key.data()), int(keyBytes)) != 1)
         unavailable("no random source for the key");
     const std::string temporary = path + ".new." + std::to_string(::getpid());
     ::unlink(temporary.c_str());
@@ -140,7 +139,7 @@ unsigned char* bytes(std::string& text)
 
 CipherContext newContext()
 {
-    CipherContext context(EVP_CIPHER_CTX_new());
+    CipherContext context(cipherLibrary().newContext());
     if (!context)
         unavailable("no cipher context");
     return context;
@@ -186,19 +185,19 @@ std::string KeyFileSecureStore::protect(std::string_view plain)
     std::string sealed(1 + nonceBytes + plain.size() + tagBytes, '\0');
     sealed[0] = version;
     unsigned char* nonce = bytes(sealed) + 1;
-    if (RAND_bytes(nonce, int(nonceBytes)) != 1)
+    const CipherLibrary& cipher = cipherLibrary();
+    if (cipher.randomBytes(nonce, int(nonceBytes)) != 1)
         unavailable("no random source for the nonce");
     auto context = newContext();
     int length = 0;
     int tail = 0;
-    const bool ok = EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonceBytes), nullptr) == 1
-        && EVP_EncryptInit_ex(context.get(), nullptr, nullptr, bytes(secret), nonce) == 1
-        && EVP_EncryptUpdate(context.get(), nullptr, &length, bytes(sealed), 1) == 1
-        && EVP_EncryptUpdate(context.get(), nonce + nonceBytes, &length, bytes(plain), int(plain.size())) == 1
-        && EVP_EncryptFinal_ex(context.get(), nonce + nonceBytes + length, &tail) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, int(tagBytes),
-                               nonce + nonceBytes + plain.size())
+    const bool ok = cipher.encryptInit(context.get(), cipher.aes256Gcm(), nullptr, nullptr, nullptr) == 1
+        && cipher.control(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonceBytes), nullptr) == 1
+        && cipher.encryptInit(context.get(), nullptr, nullptr, bytes(secret), nonce) == 1
+        && cipher.encryptUpdate(context.get(), nullptr, &length, bytes(sealed), 1) == 1
+        && cipher.encryptUpdate(context.get(), nonce + nonceBytes, &length, bytes(plain), int(plain.size())) == 1
+        && cipher.encryptFinal(context.get(), nonce + nonceBytes + length, &tail) == 1
+        && cipher.control(context.get(), EVP_CTRL_GCM_GET_TAG, int(tagBytes), nonce + nonceBytes + plain.size())
             == 1;
     if (!ok)
         throw SecureDataError();
@@ -214,16 +213,17 @@ std::string KeyFileSecureStore::unprotect(std::string_view sealed)
     const std::size_t cipherBytes = sealed.size() - 1 - nonceBytes - tagBytes;
     std::vector<unsigned char> tag(nonce + nonceBytes + cipherBytes, nonce + nonceBytes + cipherBytes + tagBytes);
     std::string plain(cipherBytes, '\0');
+    const CipherLibrary& cipher = cipherLibrary();
     auto context = newContext();
     int length = 0;
     int tail = 0;
-    const bool ok = EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonceBytes), nullptr) == 1
-        && EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytes(secret), nonce) == 1
-        && EVP_DecryptUpdate(context.get(), nullptr, &length, bytes(sealed), 1) == 1
-        && EVP_DecryptUpdate(context.get(), bytes(plain), &length, nonce + nonceBytes, int(cipherBytes)) == 1
-        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, int(tagBytes), tag.data()) == 1
-        && EVP_DecryptFinal_ex(context.get(), bytes(plain) + length, &tail) == 1;
+    const bool ok = cipher.decryptInit(context.get(), cipher.aes256Gcm(), nullptr, nullptr, nullptr) == 1
+        && cipher.control(context.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonceBytes), nullptr) == 1
+        && cipher.decryptInit(context.get(), nullptr, nullptr, bytes(secret), nonce) == 1
+        && cipher.decryptUpdate(context.get(), nullptr, &length, bytes(sealed), 1) == 1
+        && cipher.decryptUpdate(context.get(), bytes(plain), &length, nonce + nonceBytes, int(cipherBytes)) == 1
+        && cipher.control(context.get(), EVP_CTRL_GCM_SET_TAG, int(tagBytes), tag.data()) == 1
+        && cipher.decryptFinal(context.get(), bytes(plain) + length, &tail) == 1;
     if (!ok)
         throw SecureDataError();
     return plain;
