@@ -31,7 +31,8 @@ public:
 
     QFuture<bool> future() { return _promise.future(); }
 
-    void start(const Deployment& deployment, AttemptCancellation& token, std::chrono::milliseconds limit)
+    void start(const Deployment& deployment, const DeploymentTls& tls, AttemptCancellation& token,
+               std::chrono::milliseconds limit)
     {
         const auto& urls = deployment.healthUrls;
         _running = int(urls.size());
@@ -57,9 +58,9 @@ public:
             self->finish(false);
         });
         _timer->start(limit);
-        const auto tls = DeploymentTls(deployment).configuration();
+        const QSslConfiguration configuration = tls.configuration();
         for (int i = 0; i < int(urls.size()) && _open; ++i)
-            probe(i, QUrl(QString::fromStdString(urls[std::size_t(i)])), tls, limit);
+            probe(i, QUrl(QString::fromStdString(urls[std::size_t(i)])), configuration, limit);
     }
 
 private:
@@ -140,6 +141,7 @@ private:
 
 TunnelHealth::TunnelHealth(const Deployment& deployment)
     : _deployment(deployment)
+    , _tls(deployment)
 {
 }
 
@@ -149,7 +151,7 @@ QFuture<bool> TunnelHealth::check(AttemptCancellation& token, Report report, std
         return QtFuture::makeReadyFuture(false);
     auto run = std::make_shared<HealthRun>(std::move(report));
     auto future = run->future();
-    run->start(_deployment, token, limit);
+    run->start(_deployment, _tls, token, limit);
     return future;
 }
 

@@ -2,6 +2,7 @@
 // Proves that the internet is reachable through a freshly started tunnel:
 // two connectivity-check addresses are fetched at once, directly (no proxy),
 // and the first "204" passes the check.
+#include "core/deployment_tls.hpp"
 #include "deployment/deployment.hpp"
 #include "engine/attempt_cancellation.hpp"
 
@@ -26,6 +27,8 @@ public:
 
 private:
     const Deployment& _deployment;
+    // Built by the first check and kept: every connect checks again.
+    DeploymentTls _tls;
 };
 
 } // namespace keln

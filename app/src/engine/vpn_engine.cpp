@@ -8,7 +8,6 @@
 #include "documents/connect_request.hpp"
 #include "engine/engine_messages.hpp"
 #include "engine/network_probe.hpp"
-#include "engine/tunnel_health.hpp"
 #include "profiles/config_parse_exception.hpp"
 #include "service_client/vpn_service_exception.hpp"
 #include "stores/config_store.hpp"
@@ -56,7 +55,10 @@ RuntimePaths VpnEngine::defaultRuntimePaths()
 
 VpnEngine::VpnEngine(QObject* parent) : VpnEngine(Parts{}, parent) {}
 
-VpnEngine::VpnEngine(Parts parts, QObject* parent) : QObject(parent), _parts(std::move(parts))
+VpnEngine::VpnEngine(Parts parts, QObject* parent)
+    : QObject(parent)
+    , _parts(std::move(parts))
+    , _health(_parts.deployment)
 {
     if (!_parts.proxyGuard)
         _parts.proxyGuard = std::make_shared<ProxyGuard>();
@@ -349,9 +351,8 @@ QFuture<bool> VpnEngine::_waitForTunnel(Token token)
 
 QFuture<bool> VpnEngine::_checkHealth(Token token, std::chrono::milliseconds limit)
 {
-    const TunnelHealth health(_parts.deployment);
     QPointer<VpnEngine> self(this);
-    return health.check(
+    return _health.check(
         *token,
         [self](int probe, const QString& outcome) {
             if (self)

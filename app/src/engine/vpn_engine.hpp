@@ -14,6 +14,7 @@
 #include "engine/diagnostic_log.hpp"
 #include "engine/keln_service_client.hpp"
 #include "engine/proxy_guard.hpp"
+#include "engine/tunnel_health.hpp"
 #include "netcheck/tunnel_stats.hpp"
 #include "profiles/tunnel_profile.hpp"
 
@@ -137,6 +138,7 @@ private:
     QString _locationTitle(const TunnelProfile& profile) const;
 
     Parts _parts;
+    TunnelHealth _health;
     EngineState _state = EngineState::disconnected;
     TunnelStats _stats;
     std::optional<TunnelProfile> _activeProfile;
