@@ -21,6 +21,8 @@
 #include "profiles/tunnel_profile.hpp"
 
 #include <QCoreApplication>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include <benchmark/benchmark.h>
 
@@ -92,7 +94,14 @@ void ConnectToConnected(benchmark::State& state)
         std::make_unique<UnixSocketTransport>((service.root() / "service.sock").string()));
     parts.service = KelnServiceClient(transport);
     parts.deployment.healthUrls = {health.url("/a").toStdString(), health.url("/b").toStdString()};
-    parts.deployment.caCertificates = {certificates.caFile().toStdString()};
+    // The real health endpoints are public servers that the system's own
+    // certificates vouch for; the stand-in's CA takes that place here. As a
+    // deployment CA it would make every handshake carry all of the system's
+    // certificates, which only staging deployments pay.
+    auto systemTrust = QSslConfiguration::defaultConfiguration();
+    systemTrust.setCaCertificates(QSslCertificate::fromPath(certificates.caFile()));
+    QSslConfiguration::setDefaultConfiguration(systemTrust);
+    parts.deployment.caCertificates = {};
     parts.proxyGuard = std::make_shared<ProxyGuard>(
         AppPaths::dataDir(), std::make_unique<FileProxySettings>(home.root() + "/system-proxy.json"));
     VpnEngine engine(parts);
