@@ -2,10 +2,10 @@
 // local health answer, split into the waits the design imposes (the
 // service's engine start wait, the tunnel poll steps) and the rest: the
 // application's own work (documents, pipe round trips, health check over
-// loopback, bookkeeping). Goal for the rest: 50 ms or less. The system proxy
-// is a file-backed setting without a proxy: the desktop's own settings tool
-// would add a process start per read, a cost of this machine and not of the
-// engine.
+// loopback, bookkeeping). Goal for the rest: 30 ms or less, also on a busy
+// machine. The system proxy is a file-backed setting without a proxy: the
+// desktop's own settings tool would add a process start per read, a cost of
+// this machine and not of the engine.
 #include "sample_profiles.hpp"
 #include "await_future.hpp"
 #include "https_test_server.hpp"
@@ -23,11 +23,16 @@
 #include <QCoreApplication>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+
+#include <pthread.h>
+#include <time.h>
 
 using namespace keln;
 
@@ -77,14 +82,52 @@ private:
     std::shared_ptr<std::atomic<std::int64_t>> _connectNs = std::make_shared<std::atomic<std::int64_t>>(0);
 };
 
+// In real use the health endpoints are remote servers. The stand-in answers
+// on a thread of its own, so that its side of the handshakes does not run on
+// the application's thread, and its CPU time is counted apart.
+class HealthEndpoint {
+public:
+    explicit HealthEndpoint(const TestCertificates& certificates)
+    {
+        _thread.start();
+        _context.moveToThread(&_thread);
+        QMetaObject::invokeMethod(&_context, [&] {
+            _server = std::make_unique<HttpsTestServer>(certificates.serverCertificateFile(),
+                                                        certificates.serverKeyFile(),
+                                                        [](const TestRequest&) { return TestResponse{204, {}, {}}; });
+            _self = ::pthread_self();
+        }, Qt::BlockingQueuedConnection);
+    }
+    ~HealthEndpoint()
+    {
+        QMetaObject::invokeMethod(&_context, [&] { _server.reset(); }, Qt::BlockingQueuedConnection);
+        _thread.quit();
+        _thread.wait();
+    }
+    QString url(const QByteArray& path) const { return _server->url(path); }
+    std::chrono::nanoseconds cpuTime() const
+    {
+        clockid_t clock{};
+        timespec now{};
+        if (::pthread_getcpuclockid(_self, &clock) != 0 || ::clock_gettime(clock, &now) != 0)
+            return {};
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    }
+
+private:
+    QThread _thread;
+    QObject _context;
+    std::unique_ptr<HttpsTestServer> _server;
+    pthread_t _self{};
+};
+
 const std::string& wireguard = keln::testing::wireguardProfile;
 
 void ConnectToConnected(benchmark::State& state)
 {
     testing::TempDataHome home;
     TestCertificates certificates;
-    HttpsTestServer health(certificates.serverCertificateFile(), certificates.serverKeyFile(),
-                           [](const TestRequest&) { return TestResponse{204, {}, {}}; });
+    HealthEndpoint health(certificates);
     service::test::ServiceFolder folder;
     folder.linkSelfAs = "kelnvpn";
     service::test::RunningService service(folder);
@@ -111,8 +154,10 @@ void ConnectToConnected(benchmark::State& state)
 
     double restMs = 0;
     std::chrono::nanoseconds connectExchanges{0};
+    std::chrono::nanoseconds healthServerCpu{0};
     for (auto _ : state) {
         const auto connectBefore = transport->connectTime();
+        const auto serverBefore = health.cpuTime();
         const auto start = std::chrono::steady_clock::now();
         awaitFuture(engine.connect(profile));
         const auto total = std::chrono::steady_clock::now() - start;
@@ -124,6 +169,7 @@ void ConnectToConnected(benchmark::State& state)
         const auto rest = total - serviceStartWait - step;
         restMs += std::chrono::duration<double, std::milli>(rest).count();
         connectExchanges += transport->connectTime() - connectBefore;
+        healthServerCpu += health.cpuTime() - serverBefore;
         state.PauseTiming();
         awaitFuture(engine.disconnect());
         state.ResumeTiming();
@@ -136,6 +182,10 @@ void ConnectToConnected(benchmark::State& state)
                            - double(state.iterations()) * double(serviceStartWait.count());
     state.counters["service_ms"] = benchmark::Counter(serviceMs, benchmark::Counter::kAvgIterations);
     state.counters["app_ms"] = benchmark::Counter(restMs - serviceMs, benchmark::Counter::kAvgIterations);
+    // Not part of the rest's split: on a busy machine it still delays the
+    // answers the application waits for.
+    state.counters["health_server_cpu_ms"] = benchmark::Counter(
+        std::chrono::duration<double, std::milli>(healthServerCpu).count(), benchmark::Counter::kAvgIterations);
     engine.dispose();
 }
 BENCHMARK(ConnectToConnected)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
