@@ -1,7 +1,8 @@
 // Round trips through the real service (connect, request, reply, close, with
 // the sender check on) against the same round trip with a bare Unix-socket
 // server that answers at once. Goals: PING and STATUS with a running engine
-// each within 1.5x.
+// each within 1.5x. The same PING with the sender check off shows what that
+// check (peer credentials, its executable looked up twice) adds.
 #include "integration/running_service.hpp"
 #include "integration/service_client.hpp"
 
@@ -80,6 +81,15 @@ void BM_PingThroughService(benchmark::State& state)
             state.SkipWithError("service did not answer OK");
 }
 
+// The same round trip with the sender check off, to show what the check costs.
+void BM_PingWithoutSenderCheck(benchmark::State& state)
+{
+    static RunningService service({.trustAnyClient = true});
+    for (auto _ : state)
+        if (service.request("PING\n") != "OK\n")
+            state.SkipWithError("service did not answer OK");
+}
+
 void BM_PingBareEcho(benchmark::State& state)
 {
     static EchoServer echo(std::filesystem::temp_directory_path() / ("keln-echo-" + std::to_string(::getpid())));
@@ -104,5 +114,6 @@ void BM_StatusWithRunningEngine(benchmark::State& state)
 
 BENCHMARK(BM_PingBareEcho)->UseRealTime();
 BENCHMARK(BM_PingThroughService)->UseRealTime();
+BENCHMARK(BM_PingWithoutSenderCheck)->UseRealTime();
 BENCHMARK(BM_StatusWithRunningEngine)->UseRealTime();
 BENCHMARK_MAIN();
