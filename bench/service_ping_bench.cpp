@@ -73,21 +73,23 @@ private:
     pid_t _pid;
 };
 
-void BM_PingThroughService(benchmark::State& state)
+void pingThrough(RunningService& service, benchmark::State& state)
 {
-    static RunningService service({.linkSelfAs = "kelnvpn"});
     for (auto _ : state)
         if (service.request("PING\n") != "OK\n")
             state.SkipWithError("service did not answer OK");
 }
 
-// The same round trip with the sender check off, to show what the check costs.
+void BM_PingThroughService(benchmark::State& state)
+{
+    static RunningService service({.linkSelfAs = "kelnvpn"});
+    pingThrough(service, state);
+}
+
 void BM_PingWithoutSenderCheck(benchmark::State& state)
 {
     static RunningService service({.trustAnyClient = true});
-    for (auto _ : state)
-        if (service.request("PING\n") != "OK\n")
-            state.SkipWithError("service did not answer OK");
+    pingThrough(service, state);
 }
 
 void BM_PingBareEcho(benchmark::State& state)
