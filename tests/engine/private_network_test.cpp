@@ -27,13 +27,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* marker = "KELN_TEST_PRIVATE_NETWORK";
-
 bool enterPrivateNetwork()
 {
     if (::geteuid() != 0)
         return false;
-    if (std::getenv(marker) != nullptr)
+    if (std::getenv(service::test::privateNetworkMarker) != nullptr)
         // A sysfs of this namespace, so that /sys/class/net shows its own
         // interfaces (the service reads the tunnel's counters there).
         return std::system("/usr/sbin/ip link set lo up") == 0
@@ -51,7 +49,7 @@ bool enterPrivateNetwork()
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    ::setenv(marker, "1", 1);
+    ::setenv(service::test::privateNetworkMarker, "1", 1);
     ::execv(argv[0], argv.data());
     return false; // no unshare here: the test says why it skips
 }

@@ -3,6 +3,7 @@
 #include "service_client.hpp"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -67,10 +68,10 @@ RunningService::RunningService(const ServiceFolder& folder)
     _endpoint = (_root / "service.sock").string();
 
     std::vector<std::string> args{(bin / "KelnVpnService").string(), "--console"};
-    if (folder.privateNetwork)
-        args.insert(args.begin(), {"/usr/bin/unshare", "--net"});
     if (!folder.networkNamespace.empty())
         args.insert(args.begin(), {"/usr/sbin/ip", "netns", "exec", folder.networkNamespace});
+    else if (::geteuid() == 0 && !std::getenv(privateNetworkMarker))
+        args.insert(args.begin(), {"/usr/bin/unshare", "--net"});
     if (folder.trustAnyClient)
         args.push_back("--trust-any-client");
     std::vector<std::string> env;

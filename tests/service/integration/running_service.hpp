@@ -8,13 +8,19 @@
 
 namespace keln::service::test {
 
+// Set in a test program that has started itself again in a network
+// namespace of its own: the services it runs share that namespace.
+inline constexpr const char* privateNetworkMarker = "KELN_TEST_PRIVATE_NETWORK";
+
 struct ServiceFolder {
     bool singbox = true;
     bool xray = true;
     bool trustAnyClient = false;
-    // Runs the service in a network namespace of its own (root only).
-    bool privateNetwork = false;
     // Runs the service in this named network namespace (root only).
+    // Otherwise a service run as root gets one of its own, since it lifts the
+    // kill switch's block at start and on every DISCONNECT, unless the test
+    // is in one of its own already (privateNetworkMarker). Without root it
+    // can change no firewall.
     std::string networkNamespace;
     // The group the service gives its engines (KELN_ENGINE_GID), when not empty.
     std::string engineGroup;

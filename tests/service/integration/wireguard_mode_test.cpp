@@ -1,5 +1,6 @@
-// Mode "wg" through Debian's WireGuard tools, inside a network namespace of
-// the service's own so that the machine's interfaces stay untouched.
+// Mode "wg" through Debian's WireGuard tools, inside the network namespace of
+// the service's own that a service run as root gets, so that the machine's
+// interfaces stay untouched.
 #include "required_programs.hpp"
 #include "running_service.hpp"
 
@@ -45,7 +46,7 @@ const char* config = "[Interface]\n"
 TEST(WireguardMode, BringsTheTunnelUpAndDown)
 {
     SKIP_WITHOUT_TUNNELS();
-    RunningService service({.trustAnyClient = true, .privateNetwork = true});
+    RunningService service({.trustAnyClient = true});
     ASSERT_EQ(status(service), "mode=none\nup=0\nkillswitch=0\nblocked=0\n");
     EXPECT_EQ(service.request("CONNECT wg " + keln::base64::encode(config) + "\n"), "OK\n");
     EXPECT_EQ(status(service).substr(0, 13), "mode=wg\nup=1\n");
@@ -56,7 +57,7 @@ TEST(WireguardMode, BringsTheTunnelUpAndDown)
 TEST(WireguardMode, ReportsTheToolsRefusal)
 {
     SKIP_WITHOUT_TUNNELS();
-    RunningService service({.trustAnyClient = true, .privateNetwork = true});
+    RunningService service({.trustAnyClient = true});
     const auto reply = service.request("CONNECT wg " + keln::base64::encode("[Interface]\nPrivateKey = nonsense\n") + "\n");
     EXPECT_EQ(reply.rfind("ERR wireguard.exe завершился с кодом 1: ", 0), 0u) << reply;
     EXPECT_EQ(status(service).substr(0, 15), "mode=none\nup=0\n");
@@ -67,7 +68,7 @@ TEST(WireguardMode, AConnectReplacesATunnelThatIsStillUp)
     // The second connect must find the first tunnel in the service's own
     // network namespace and remove it, or the tool refuses the name.
     SKIP_WITHOUT_TUNNELS();
-    RunningService service({.trustAnyClient = true, .privateNetwork = true});
+    RunningService service({.trustAnyClient = true});
     const std::string connect = "CONNECT wg " + keln::base64::encode(config) + "\n";
     ASSERT_EQ(service.request(connect), "OK\n");
     EXPECT_EQ(service.request(connect), "OK\n");
