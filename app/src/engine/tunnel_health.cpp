@@ -66,6 +66,9 @@ public:
 private:
     void probe(int index, const QUrl& url, const QSslConfiguration& tls, std::chrono::milliseconds limit)
     {
+        // A client per probe: each has a network thread of its own, so the two
+        // handshakes run side by side. One shared client does them in turn,
+        // which made a connect on a busy machine slower.
         auto* client = new QNetworkAccessManager;
         // Direct connections only: the request must take the tunnel's routes,
         // not a system proxy.
