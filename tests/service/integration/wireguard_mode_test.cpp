@@ -1,6 +1,6 @@
-// Mode "wg" through Debian's WireGuard tools, inside the network namespace of
-// the service's own that a service run as root gets, so that the machine's
-// interfaces stay untouched.
+// Mode "wg" through Debian's WireGuard tools. These tests need root, so the
+// service runs in a network namespace of its own and the machine's interfaces
+// stay untouched.
 #include "required_programs.hpp"
 #include "running_service.hpp"
 
